@@ -1,7 +1,9 @@
 #include "settings/file_io.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <random>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,33 +57,74 @@ bool WriteAll(int fd, std::string_view content) {
   return true;
 }
 
+// The file a path stands for: a symbolic link stays a link, its target is what gets replaced.
+std::filesystem::path ReplacedFile(const std::filesystem::path& link) {
+  std::error_code ignored;
+  if (!std::filesystem::is_symlink(link, ignored)) return link;
+  const std::filesystem::path target = std::filesystem::weakly_canonical(link, ignored);
+  return target.empty() ? link : target;
+}
+
+// Creates a new file beside path with a name of its own. open() with O_EXCL, not
+// mkstemp: mkstemp makes 0600 files, while a new file must get the mode that `mode`
+// leaves after the umask, as any program's new file does.
+int CreateTemporaryBeside(const std::filesystem::path& path, mode_t mode, std::string& name) {
+  static std::atomic<unsigned> counter{0};
+  std::random_device entropy;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%d.%u.%08x", static_cast<int>(::getpid()), counter++, entropy());
+    std::string candidate = path.string() + suffix;
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      name = std::move(candidate);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
 }  // namespace
 
-bool ReplaceFileAtomically(const std::filesystem::path& link, std::string_view content) {
-  // A symbolic link stays a link: its target is what gets replaced.
-  std::error_code ignored;
-  std::filesystem::path path = link;
-  if (std::filesystem::is_symlink(link, ignored)) {
-    const std::filesystem::path target = std::filesystem::weakly_canonical(link, ignored);
-    if (!target.empty()) path = target;
+bool MayReplace(const std::filesystem::path& path) {
+  const std::filesystem::path file = ReplacedFile(path);
+  struct stat existing{};
+  if (::stat(file.c_str(), &existing) != 0) return errno == ENOENT;  // errno says why not
+  constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+  if ((existing.st_mode & kAnyWriteBit) == 0) {
+    errno = EACCES;
+    return false;
   }
-  std::string pattern = path.string() + ".XXXXXX";
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+bool ReplaceFileAtomically(const std::filesystem::path& link, std::string_view content, NewFileAccess access) {
+  const std::filesystem::path path = ReplacedFile(link);
+  // A file the user may not write is not replaced behind its back: a rename needs only the
+  // folder's permission, not the file's.
+  if (!MayReplace(path)) return false;
+  struct stat existing{};
+  const bool exists = ::stat(path.c_str(), &existing) == 0;
+  const mode_t newMode = access == NewFileAccess::OwnerOnly ? 0600 : 0666;
+  std::string temporary;
+  const int fd = CreateTemporaryBeside(path, newMode, temporary);
   if (fd < 0) return false;
 
-  mode_t mode = 0644;
-  struct stat existing{};
-  if (::stat(path.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
-
-  bool ok = WriteAll(fd, content) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  bool ok = WriteAll(fd, content);
+  if (ok && (exists || access == NewFileAccess::OwnerOnly)) {
+    const mode_t kept = access == NewFileAccess::OwnerOnly ? 0600 : existing.st_mode & 07777;
+    ok = ::fchmod(fd, kept) == 0;
+  }
+  ok = ok && ::fsync(fd) == 0;
   int error = ok ? 0 : errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
     error = errno;
   }
-  if (ok && ::rename(pattern.c_str(), path.c_str()) == 0) return true;
+  if (ok && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
   if (ok) error = errno;
-  ::unlink(pattern.c_str());
+  ::unlink(temporary.c_str());
   errno = error;
   return false;
 }
