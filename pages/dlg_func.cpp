@@ -8,6 +8,7 @@
 #include "link/voice_package.h"
 #include "radio/document.h"
 #include "radio/function_page.h"
+#include "settings/app_files.h"
 #include "ui/entry_controls.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
