@@ -29,8 +29,14 @@ CCompareDlg::CCompareDlg(const AppFiles& files, const std::vector<config_dump::D
       table_->setItem(row, column, item);
     }
   }
-  table_->resizeColumnsToContents();
-  table_->horizontalHeader()->setStretchLastSection(true);
+  // Both files' values stay in view, however long one of them is (an embedded message):
+  // the two value columns share the width, and long values wrap.
+  QHeaderView* header = table_->horizontalHeader();
+  header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(1, QHeaderView::Stretch);
+  header->setSectionResizeMode(2, QHeaderView::Stretch);
+  table_->setWordWrap(true);
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
   auto* close = new QPushButton(ToQString(texts.GetText("IDS_COMPARE_CLOSE")), this);
   close->setDefault(true);

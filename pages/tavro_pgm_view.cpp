@@ -77,7 +77,9 @@ CTavroPgmView::CTavroPgmView(const PageContext& context, QWidget* parent)
   });
   form_->setMinimumSize(form_->size());
   setWidget(form_);
-  setWidgetResizable(true);
+  // The form keeps its size: a larger (maximised) window shows it in the middle, a smaller
+  // one scrolls it.
+  setAlignment(Qt::AlignCenter);
 }
 
 QString CTavroPgmView::Caption(int index) const {

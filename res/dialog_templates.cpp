@@ -140,9 +140,10 @@ constexpr std::array kScanVoxDtmfPageControls{
     ControlTemplate{1324, K::Static, {31, 240, 76, 8}, "VOX Delay Time [s]", 0, {}},
     ControlTemplate{1258, K::DropDownList, {148, 236, 70, 80}, "", 0, {}},
     ControlTemplate{1312, K::GroupBox, {248, 12, 201, 132}, "DTMF", 0, {}},
-    ControlTemplate{1326, K::Static, {258, 25, 89, 9}, "DTMF Speed (digit/s)", 0, {}},
-    ControlTemplate{1107, K::Edit, {371, 22, 52, 12}, "", s::kReadOnly, {}},
-    ControlTemplate{1210, K::Custom, {425, 21, 11, 14}, "", 0, "CUpDown"},
+    // The first row sits clear of the box's title, which a Qt group box draws above its frame.
+    ControlTemplate{1326, K::Static, {258, 29, 89, 9}, "DTMF Speed (digit/s)", 0, {}},
+    ControlTemplate{1107, K::Edit, {371, 26, 52, 12}, "", s::kReadOnly, {}},
+    ControlTemplate{1210, K::Custom, {425, 25, 11, 14}, "", 0, "CUpDown"},
     ControlTemplate{1327, K::Static, {258, 46, 92, 9}, "First Digit Time (ms)", 0, {}},
     ControlTemplate{1108, K::Edit, {371, 44, 52, 12}, "", s::kReadOnly, {}},
     ControlTemplate{1207, K::Custom, {425, 43, 11, 14}, "", 0, "CUpDown"},

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolTip>
+#include <QHeaderView>
 #include <QWindow>
 #include <QtTest>
 #include <fstream>
@@ -440,6 +441,24 @@ class MainWindowTest : public QObject {
     QVERIFY(!Doc().IsModified());
   }
 
+  // A long value (an embedded message) wraps in its column: the other file's column stays
+  // in the window.
+  void compareWithKeepsBothFilesColumnsInView() {
+    const std::string message(60, 'M');
+    const std::string words = "A long embedded message of many words that would not fit on one line";
+    CCompareDlg dialog(App().Files(), {{"func.1255", message, ""}, {"func.1256", words, words + words}},
+                       "other file with a long name.vxp", &Frame());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QTableWidget& table = dialog.Table();
+    const QHeaderView& header = *table.horizontalHeader();
+    for (int column = 0; column < 3; ++column)
+      QVERIFY2(header.sectionViewportPosition(column) + header.sectionSize(column) <= table.viewport()->width(),
+               qPrintable(QString::number(column)));
+    QCOMPARE(header.sectionSize(1), header.sectionSize(2));
+    QVERIFY(table.rowHeight(1) > table.rowHeight(0));  // the words wrapped onto more lines
+  }
+
   void saveAsOffersTheDataFileTypeAndRenamesTheDocument() {
     std::vector<FileDialogCall> asked;
     const std::filesystem::path target = *dir_ / "new name.vxp";
@@ -759,6 +778,17 @@ class MainWindowTest : public QObject {
     QVERIFY(shown.width() >= form.width() || Frame().width() == screen.width());
     QVERIFY(shown.height() >= form.height() || Frame().height() == screen.height());
     QVERIFY(Frame().width() <= screen.width() && Frame().height() <= screen.height());
+  }
+
+  // A window larger than the form (maximised) shows the form in its middle.
+  void aLargerWindowShowsTheFormInItsMiddle() {
+    CTavroPgmView& view = Frame().View();
+    Frame().resize(Frame().size() + QSize(300, 200));
+    QTRY_VERIFY(view.viewport()->width() >= view.FormSize().width() + 300);
+    const QRect form = view.widget()->geometry();
+    QCOMPARE(form.size(), view.FormSize());
+    const QPoint offset = view.viewport()->rect().center() - form.center();
+    QVERIFY2(qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
   }
 
   // ------------------------------------------------------------------ keys and closing
