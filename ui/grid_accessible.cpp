@@ -50,15 +50,16 @@ int ChildIndex(const CGridCtrl& grid, int row, int column) { return row * grid.G
 
 }  // namespace
 
+// Nothing is sent while no assistive technology listens (Qt's advice: events cost).
 void NotifyGridFocusCell(CGridCtrl& grid) {
-  if (!grid.hasFocus() || grid.GetCell(grid.FocusRow(), grid.FocusColumn()) == nullptr) return;
+  if (!QAccessible::isActive() || !grid.hasFocus() || grid.GetCell(grid.FocusRow(), grid.FocusColumn()) == nullptr) return;
   QAccessibleEvent focus(&grid, QAccessible::Focus);
   focus.setChild(ChildIndex(grid, grid.FocusRow(), grid.FocusColumn()));
   QAccessible::updateAccessibility(&focus);
 }
 
 void NotifyGridCellChanged(CGridCtrl& grid, int row, int column) {
-  if (grid.GetCell(row, column) == nullptr) return;
+  if (!QAccessible::isActive() || grid.GetCell(row, column) == nullptr) return;
   const int index = ChildIndex(grid, row, column);
   if (row >= grid.GetFixedRowCount() && column >= grid.GetFixedColumnCount()) {
     QAccessibleValueChangeEvent value(&grid, grid.GetItemText(row, column));

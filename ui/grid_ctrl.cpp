@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -531,11 +532,11 @@ void CGridCtrl::EditCell(int row, int column) {
   if (rect.isEmpty()) return;
   editorRect_ = rect;
 
-  // The editor the page opens is named after the cell before it takes the focus, so that
-  // a screen reader says which cell is being edited.
+  // The editor the page opens is labelled with the cell before it takes the focus, so
+  // that a screen reader says which cell is being edited.
   const QString place = GridCellPlace(*this, row, column);
-  for (const auto& [editor, keys] : cellEditors_) {
-    if (editor != nullptr) editor->setAccessibleName(place);
+  for (const CellEditor& each : cellEditors_) {
+    if (each.place != nullptr) each.place->setText(place);
   }
 
   GridBeginEdit request;
@@ -860,7 +861,11 @@ bool CGridCtrl::StepThroughCells(bool next) {
 }
 
 void CGridCtrl::AddCellEditor(QWidget* editor, EditorKeys keys) {
-  cellEditors_.emplace_back(editor, keys);
+  auto* place = new QLabel(editor->parentWidget());
+  place->setTextFormat(Qt::PlainText);
+  place->hide();
+  place->setBuddy(editor);
+  cellEditors_.push_back(CellEditor{editor, keys, place});
   editor->installEventFilter(this);
 }
 
@@ -879,9 +884,9 @@ bool CGridCtrl::IsEditorLeavingKey(const QKeyEvent& event, EditorKeys keys) {
 bool CGridCtrl::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const auto editor = std::find_if(cellEditors_.begin(), cellEditors_.end(),
-                                     [watched](const auto& entry) { return entry.first == watched; });
+                                     [watched](const CellEditor& each) { return each.editor == watched; });
     auto* key = static_cast<QKeyEvent*>(event);
-    if (editor != cellEditors_.end() && IsEditorLeavingKey(*key, editor->second)) {
+    if (editor != cellEditors_.end() && IsEditorLeavingKey(*key, editor->keys)) {
       LeaveEditorByKey(*key);
       return true;
     }

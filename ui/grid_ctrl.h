@@ -17,6 +17,7 @@
 #include <vector>
 
 class QKeyEvent;
+class QLabel;
 class QPainter;
 
 // Text drawing flags of a cell (the platform's text-drawing flags).
@@ -168,8 +169,8 @@ class CGridCtrl : public QAbstractScrollArea {
   // Makes `editor` one of the page's editors over the cells. Such a key in it gives the
   // focus back to the grid, which ends the edit as leaving the cell does (the page
   // commits it), then moves on from the cell as the key does in the grid; an editor the
-  // page keeps open (a value it refused) keeps the focus. Each edit names the editors
-  // after the cell ("CH 4, RX Freq [MHz]") for screen readers.
+  // page keeps open (a value it refused) keeps the focus. Each edit labels the editors
+  // with the cell's place ("CH 4, RX Freq [MHz]") for screen readers.
   void AddCellEditor(QWidget* editor, EditorKeys keys);
 
   // Printing: sizes and drawing at the screen's column widths and row heights.
@@ -270,7 +271,15 @@ class CGridCtrl : public QAbstractScrollArea {
   bool redraw_ = true;
   bool externalEditor_ = false;
   QRect editorRect_;
-  std::vector<std::pair<QPointer<QWidget>, EditorKeys>> cellEditors_;
+  struct CellEditor {
+    QPointer<QWidget> editor;
+    EditorKeys keys;
+    // Never shown: its text is the place of the cell being edited, and as the editor's
+    // buddy it names the editor (line edits) or labels it (combo boxes, whose name Qt
+    // gives as their text on Linux).
+    QPointer<QLabel> place;
+  };
+  std::vector<CellEditor> cellEditors_;
 
   bool pressedOnCell_ = false;  // the left button went down on a non-fixed cell
   bool dragSelected_ = false;   // the button held down moved the focus: no edit on release

@@ -3,22 +3,16 @@
 // the grid keeps the focus, also after a question about the value. The window's form
 // scrolls to the focus cell, and with the wheel over the grid.
 
-#include <QAbstractItemView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpontaneKeyEvent>
-#include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/main_frame.h"
-#include "app/tavro_pgm_app.h"
 #include "pages/dlg_ch.h"
 #include "pages/dlg_tone.h"
-#include "pages/tavro_pgm_view.h"
 #include "radio/document.h"
-#include "settings/profile.h"
-#include "tests/gui/gui_test_support.h"
+#include "tests/gui/main_window_bench.h"
 #include "ui/entry_controls.h"
 #include "ui/grid_ctrl.h"
 
@@ -50,17 +44,12 @@ class GridKeyboardTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<test::ProgramDir> dir_;
-  std::unique_ptr<QTemporaryDir> settingsHome_;
-  std::unique_ptr<CTavroPgmApp> app_;
+  std::unique_ptr<test::MainWindowBench> bench_;
 
-  CTavroPgmDoc& Doc() { return app_->Document(); }
-  CMainFrame& Frame() { return app_->MainFrame(); }
-  CDlgCh& ChannelPage() { return *qobject_cast<CDlgCh*>(Frame().View().Page(0)); }
-  void ActivateFrame() {
-    QApplication::setActiveWindow(&Frame());
-    QVERIFY(QTest::qWaitForWindowActive(&Frame()));
-  }
+  CTavroPgmDoc& Doc() { return bench_->Doc(); }
+  CMainFrame& Frame() { return bench_->Frame(); }
+  CDlgCh& ChannelPage() { return bench_->PageAt<CDlgCh>(0); }
+  void ActivateFrame() { QVERIFY(bench_->Activate()); }
   // The channel grid with the focus, on `row`, `column`.
   CGridCtrl& StartAt(int row, int column) {
     CGridCtrl& grid = ChannelPage().Grid();
@@ -71,24 +60,15 @@ class GridKeyboardTest : public QObject {
 
  private slots:
   void init() {
-    dir_ = std::make_unique<test::ProgramDir>();
-    settingsHome_ = std::make_unique<QTemporaryDir>();
-    test::UseProgramDirectory(dir_->Path(), settingsHome_->path());
-    profile::WriteString(dir_->Path() / "setting.ini", "setup", "language", "lang_en");
-    test::ScriptedMessageBoxes boxes;
-    app_ = CTavroPgmApp::InitInstance({QStringLiteral("corvane")});
-    QVERIFY(app_);
+    bench_ = std::make_unique<test::MainWindowBench>();
+    QVERIFY(bench_->Started());
     // Channels 1 and 16 in use, so that their tone and option cells can be edited.
-    for (const int channel : {1, 16}) Doc().SetChannelFrequency(channel, true, "440.125000", app_->Questions());
+    for (const int channel : {1, 16}) Doc().SetChannelFrequency(channel, true, "440.125000", bench_->App().Questions());
     Frame().OnImageReplaced();
     ActivateFrame();
   }
 
-  void cleanup() {
-    test::ScriptedMessageBoxes boxes;  // an unsaved configuration is dropped
-    app_.reset();
-    dir_.reset();
-  }
+  void cleanup() { bench_.reset(); }
 
   void editorKeysCommitAndMoveOn_data() {
     QTest::addColumn<int>("row");
@@ -223,7 +203,7 @@ class GridKeyboardTest : public QObject {
   // The signalling page's code grid: its entry commits and moves on the same keys.
   void theCodeEntryCommitsAndMovesOn() {
     Frame().View().Tabs().setCurrentIndex(3);
-    auto& page = *qobject_cast<CDlgTone*>(Frame().View().Page(3));
+    auto& page = bench_->PageAt<CDlgTone>(3);
     CGridCtrl& grid = page.Grid();
     grid.setFocus();
     grid.SetFocusCell(1, 1);
