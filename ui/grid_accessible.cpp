@@ -52,7 +52,8 @@ int ChildIndex(const CGridCtrl& grid, int row, int column) { return row * grid.G
 
 // Nothing is sent while no assistive technology listens (Qt's advice: events cost).
 void NotifyGridFocusCell(CGridCtrl& grid) {
-  if (!QAccessible::isActive() || !grid.hasFocus() || grid.GetCell(grid.FocusRow(), grid.FocusColumn()) == nullptr) return;
+  if (!QAccessible::isActive() || !grid.hasFocus()) return;
+  if (grid.GetCell(grid.FocusRow(), grid.FocusColumn()) == nullptr) return;
   QAccessibleEvent focus(&grid, QAccessible::Focus);
   focus.setChild(ChildIndex(grid, grid.FocusRow(), grid.FocusColumn()));
   QAccessible::updateAccessibility(&focus);
