@@ -55,6 +55,13 @@ CDlgCh::CDlgCh(const PageContext& context, QWidget* parent)
   // the grid: the user goes on from the cell with the keyboard (arrows, typing, Enter).
   setFocusProxy(grid_);
 
+  // Tab, Shift+Tab, and in the frequency and tone editors Up and Down, commit the edit and
+  // move on to the next cell, as in a spreadsheet. The option box keeps its arrows for
+  // its choices; the tone box's list takes them itself while it is open.
+  grid_->AddCellEditor(frequencyEdit_, CGridCtrl::EditorKeys::TabAndUpDown);
+  grid_->AddCellEditor(toneBox_, CGridCtrl::EditorKeys::TabAndUpDown);
+  grid_->AddCellEditor(optionBox_, CGridCtrl::EditorKeys::Tab);
+
   connect(grid_, &CGridCtrl::beginEdit, this, &CDlgCh::OnBeginEdit);
   connect(frequencyEdit_, &CFreqEdit::focusLost, this, &CDlgCh::OnFrequencyEditDone);
   connect(toneBox_, &CCodeBox::focusLost, this, &CDlgCh::OnToneEditDone);

@@ -97,6 +97,8 @@ CDlgTone::CDlgTone(const PageContext& context, QWidget* parent)
   strip_->lower();
   ControlById(kDecodeGroupId)->lower();
 
+  // Tab, Shift+Tab, Up and Down in the code entry commit it and move on to the next cell.
+  grid_->AddCellEditor(codeEntry_, CGridCtrl::EditorKeys::TabAndUpDown);
   connect(grid_, &CGridCtrl::beginEdit, this, &CDlgTone::OnBeginEdit);
   connect(codeEntry_, &C2ToneEdit::focusLost, this, &CDlgTone::OnCodeEntryLeft);
   connect(&strip_->Bar(), &QTabBar::currentChanged, this, &CDlgTone::OnSetChanged);

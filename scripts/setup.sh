@@ -3,9 +3,12 @@
 
 corvane_packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-dejavu-core fonts-liberation poppler-utils fonts-wqy-microhei scdoc cmark-gfm groff-base)
-# What the install check of ./test needs besides: the Debian package tools (dpkg-shlibdeps,
-# lintian) and the desktop entry and AppStream validators.
-corvane_check_packages=(dpkg-dev lintian desktop-file-utils appstream)
+# What ./test needs besides: for the install check the Debian package tools (dpkg-shlibdeps,
+# lintian) and the desktop entry and AppStream validators; for the screen reader tests
+# Qt's private headers (accessibility switched on offscreen), an X server, a session bus,
+# the AT-SPI registry and its Python client, and xdotool for key presses.
+corvane_check_packages=(dpkg-dev lintian desktop-file-utils appstream
+  qt6-base-private-dev xvfb dbus-daemon at-spi2-core python3-pyatspi xdotool)
 
 corvane_install_missing() {
   local missing=()

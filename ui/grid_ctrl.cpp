@@ -5,14 +5,18 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStringList>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
+
+#include "ui/grid_accessible.h"
 
 namespace {
 
@@ -134,6 +138,7 @@ struct CGridCtrl::Axis {
 };
 
 CGridCtrl::CGridCtrl(QWidget* parent) : QAbstractScrollArea(parent) {
+  InstallGridAccessibility();
   defaultCellFont_ = font();
   defaultRowHeight_ = QFontMetrics(defaultCellFont_).height() + 2 * kTextMarginY + 4;
   defaultColumnWidth_ = kDefaultColumnWidth;
@@ -281,6 +286,7 @@ void CGridCtrl::SetFocusCell(int row, int column) {
 void CGridCtrl::SetSelectedRange(int anchorRow, int anchorColumn, int focusRow, int focusColumn) {
   const bool none = focusRow == -1 && focusColumn == -1;
   if (!none && (!IsInTable(focusRow, focusColumn) || !IsInTable(anchorRow, anchorColumn))) return;
+  const bool focusMoves = focusRow != focusRow_ || focusColumn != focusColumn_;
   focusRow_ = focusRow;
   focusColumn_ = focusColumn;
   anchorRow_ = anchorRow;
@@ -295,6 +301,7 @@ void CGridCtrl::SetSelectedRange(int anchorRow, int anchorColumn, int focusRow, 
   }
   if (!none) cells_[static_cast<size_t>(focusRow_)][static_cast<size_t>(focusColumn_)].state |= grid_state::kFocused;
   Repaint();
+  if (focusMoves) NotifyGridFocusCell(*this);
 }
 
 int CGridCtrl::FocusRow() const { return focusRow_; }
@@ -362,9 +369,11 @@ void CGridCtrl::SelectHeading(int row, int column, bool extend) {
 bool CGridCtrl::SetItem(int row, int column, unsigned mask, unsigned format, const QString& text) {
   if (!IsInTable(row, column)) return false;
   CGridCell& cell = cells_[static_cast<size_t>(row)][static_cast<size_t>(column)];
+  const bool textChanges = (mask & grid_mask::kText) && cell.text != text;
   if (mask & grid_mask::kText) cell.text = text;
   if (mask & grid_mask::kFormat) cell.format = format;
   Repaint(CellRect(row, column));
+  if (textChanges) NotifyGridCellChanged(*this, row, column);
   return true;
 }
 
@@ -448,6 +457,19 @@ void CGridCtrl::EnsureVisible(int row, int column) {
   const QSize area = viewport()->size();
   verticalScrollBar()->setValue(RowAxis().OffsetShowing(row, area.height()));
   horizontalScrollBar()->setValue(ColumnAxis().OffsetShowing(column, area.width()));
+  RevealInScrollAreas(CellRect(row, column));
+}
+
+// The main window scrolls its form when it is smaller than the pages (a small screen,
+// large fonts): a cell the keyboard reaches must come into view there too.
+void CGridCtrl::RevealInScrollAreas(const QRect& rect) {
+  if (rect.isEmpty() || !isVisible()) return;
+  for (QWidget* ancestor = parentWidget(); ancestor != nullptr; ancestor = ancestor->parentWidget()) {
+    auto* area = qobject_cast<QScrollArea*>(ancestor);
+    if (area == nullptr || area->widget() == nullptr || !area->widget()->isAncestorOf(this)) continue;
+    const QPoint centre = viewport()->mapTo(area->widget(), rect.center());
+    area->ensureVisible(centre.x(), centre.y(), rect.width() / 2 + 1, rect.height() / 2 + 1);
+  }
 }
 
 int CGridCtrl::PageRowCount() const { return RowAxis().FullyVisibleCount(viewport()->height()); }
@@ -509,6 +531,13 @@ void CGridCtrl::EditCell(int row, int column) {
   const QRect rect = CellRect(row, column);
   if (rect.isEmpty()) return;
   editorRect_ = rect;
+
+  // The editor the page opens is labelled with the cell before it takes the focus, so
+  // that a screen reader says which cell is being edited.
+  const QString place = GridCellPlace(*this, row, column);
+  for (const CellEditor& each : cellEditors_) {
+    if (each.place != nullptr) each.place->setText(place);
+  }
 
   GridBeginEdit request;
   request.controlId = property("controlId").toInt();
@@ -808,6 +837,11 @@ bool CGridCtrl::BeginEditByTyping(const QKeyEvent& event) {
 // first cell the focus leaves the grid as usual.
 bool CGridCtrl::focusNextPrevChild(bool next) {
   if (!hasFocus() || !HasScrollableCells()) return QAbstractScrollArea::focusNextPrevChild(next);
+  return StepThroughCells(next) || QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+bool CGridCtrl::StepThroughCells(bool next) {
+  if (!HasScrollableCells()) return false;
   if (focusRow_ < fixedRows_ || focusColumn_ < fixedColumns_) {
     MoveFocusTo(next ? fixedRows_ : LastRow(), next ? fixedColumns_ : LastColumn());
     return true;
@@ -821,21 +855,88 @@ bool CGridCtrl::focusNextPrevChild(bool next) {
     column = LastColumn();
     --row;
   }
-  if (row < fixedRows_ || row > LastRow()) return QAbstractScrollArea::focusNextPrevChild(next);
+  if (row < fixedRows_ || row > LastRow()) return false;
   MoveFocusTo(row, column);
   return true;
+}
+
+void CGridCtrl::AddCellEditor(QWidget* editor, EditorKeys keys) {
+  auto* place = new QLabel(editor->parentWidget());
+  place->setTextFormat(Qt::PlainText);
+  place->hide();
+  place->setBuddy(editor);
+  cellEditors_.push_back(CellEditor{editor, keys, place});
+  editor->installEventFilter(this);
+}
+
+bool CGridCtrl::IsEditorLeavingKey(const QKeyEvent& event, EditorKeys keys) {
+  // Ctrl+Tab and the like belong to the window (they switch pages).
+  const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+  switch (event.key()) {
+    case Qt::Key_Tab: return modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier;
+    case Qt::Key_Backtab: return modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier;
+    case Qt::Key_Up:
+    case Qt::Key_Down: return keys == EditorKeys::TabAndUpDown && modifiers == Qt::NoModifier;
+    default: return false;
+  }
+}
+
+bool CGridCtrl::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto editor = std::find_if(cellEditors_.begin(), cellEditors_.end(),
+                                     [watched](const CellEditor& each) { return each.editor == watched; });
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (editor != cellEditors_.end() && IsEditorLeavingKey(*key, editor->keys)) {
+      LeaveEditorByKey(*key);
+      return true;
+    }
+  }
+  return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void CGridCtrl::LeaveEditorByKey(const QKeyEvent& event) {
+  // The editor losing the focus ends the edit: the page commits it, and may ask the user
+  // about it first. The focus cell then moves whatever the answer, since the focus came
+  // back here; an editor still open holds a value the page refused, to be corrected.
+  setFocus(Qt::OtherFocusReason);
+  if (externalEditor_) return;
+  switch (event.key()) {
+    case Qt::Key_Up: MoveFocusTo(focusRow_ - 1, focusColumn_); break;
+    case Qt::Key_Down: MoveFocusTo(focusRow_ + 1, focusColumn_); break;
+    default: {
+      const bool next = event.key() == Qt::Key_Tab && !(event.modifiers() & Qt::ShiftModifier);
+      // Past the last or before the first cell the focus leaves the grid, as Tab does there.
+      if (!StepThroughCells(next)) QAbstractScrollArea::focusNextPrevChild(next);
+      break;
+    }
+  }
 }
 
 void CGridCtrl::wheelEvent(QWheelEvent* event) {
   const QPoint delta = event->angleDelta();
   const bool sideways = std::abs(delta.x()) > std::abs(delta.y());
+  const int turned = sideways ? delta.x() : delta.y();
   int& remainder = sideways ? wheelRemainderX_ : wheelRemainderY_;
-  remainder += sideways ? delta.x() : delta.y();
+  QScrollBar* bar = sideways ? horizontalScrollBar() : verticalScrollBar();
+  // A grid that cannot scroll further that way leaves the wheel to what it lies in, as
+  // the main window's form, which scrolls when the window is smaller than the pages.
+  if (turned == 0 || bar->value() == (turned > 0 ? bar->minimum() : bar->maximum())) {
+    remainder = 0;
+    event->ignore();
+    return;
+  }
+  remainder += turned;
   const int notches = remainder / QWheelEvent::DefaultDeltasPerStep;
   remainder -= notches * QWheelEvent::DefaultDeltasPerStep;
-  QScrollBar* bar = sideways ? horizontalScrollBar() : verticalScrollBar();
   bar->setValue(bar->value() - notches * QApplication::wheelScrollLines());
   event->accept();
+}
+
+void CGridCtrl::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  // Qt announces the grid as focused after this handler; the focus cell is announced
+  // after that, so that a screen reader ends on the cell.
+  QMetaObject::invokeMethod(this, [this] { NotifyGridFocusCell(*this); }, Qt::QueuedConnection);
 }
 
 void CGridCtrl::resizeEvent(QResizeEvent* event) {

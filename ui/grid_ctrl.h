@@ -4,10 +4,12 @@
 // edits nothing itself: when the user asks to edit a cell (a click, Enter, or a
 // character typed into it) it emits beginEdit with the cell and its screen rectangle,
 // and the page opens its own editor there; a typed character goes on to that editor.
+// Screen readers see it as a table (ui/grid_accessible.h).
 
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QFont>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <optional>
@@ -15,6 +17,7 @@
 #include <vector>
 
 class QKeyEvent;
+class QLabel;
 class QPainter;
 
 // Text drawing flags of a cell (the platform's text-drawing flags).
@@ -154,10 +157,21 @@ class CGridCtrl : public QAbstractScrollArea {
 
   // A cell's rectangle in viewport coordinates; empty when it is not visible.
   QRect CellRect(int row, int column) const;
-  // Scrolls a non-fixed cell into view.
+  // Scrolls a non-fixed cell into view, in the grid and in the scroll areas around it.
   void EnsureVisible(int row, int column);
   // Asks to edit a cell: begins an edit when it is editable and can be shown.
   void EditCell(int row, int column);
+
+  // Which keys take the user from an editor over a cell on to another cell, as in a
+  // spreadsheet: Tab and Shift+Tab always; Up and Down too where the editor has no use
+  // for them.
+  enum class EditorKeys { Tab, TabAndUpDown };
+  // Makes `editor` one of the page's editors over the cells. Such a key in it gives the
+  // focus back to the grid, which ends the edit as leaving the cell does (the page
+  // commits it), then moves on from the cell as the key does in the grid; an editor the
+  // page keeps open (a value it refused) keeps the focus. Each edit labels the editors
+  // with the cell's place ("CH 4, RX Freq [MHz]") for screen readers.
+  void AddCellEditor(QWidget* editor, EditorKeys keys);
 
   // Printing: sizes and drawing at the screen's column widths and row heights.
   int GetVirtualWidth() const;     // sum of all column widths
@@ -181,7 +195,9 @@ class CGridCtrl : public QAbstractScrollArea {
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   void scrollContentsBy(int dx, int dy) override;
 
@@ -208,6 +224,14 @@ class CGridCtrl : public QAbstractScrollArea {
   // Makes (row, column), clamped to the non-fixed cells, the focus cell and shows it; with
   // `extend` the anchor stays, so that the selection reaches from it to the new focus cell.
   void MoveFocusTo(int row, int column, bool extend = false);
+  // Tab's walk through the cells, row by row: the next or previous cell becomes the focus
+  // cell; false past the last or before the first cell.
+  bool StepThroughCells(bool next);
+  // The keys of an editor over a cell that go on to another cell, and what they do.
+  static bool IsEditorLeavingKey(const QKeyEvent& event, EditorKeys keys);
+  void LeaveEditorByKey(const QKeyEvent& event);
+  // Shows a rectangle of the viewport in the scroll areas the grid lies in.
+  void RevealInScrollAreas(const QRect& rect);
   // A click on a heading with range selection: its row, its column, or (the corner)
   // every cell; with `extend` from the anchor on.
   void SelectHeading(int row, int column, bool extend);
@@ -247,6 +271,15 @@ class CGridCtrl : public QAbstractScrollArea {
   bool redraw_ = true;
   bool externalEditor_ = false;
   QRect editorRect_;
+  struct CellEditor {
+    QPointer<QWidget> editor;
+    EditorKeys keys;
+    // Never shown: its text is the place of the cell being edited, and as the editor's
+    // buddy it names the editor (line edits) or labels it (combo boxes, whose name Qt
+    // gives as their text on Linux).
+    QPointer<QLabel> place;
+  };
+  std::vector<CellEditor> cellEditors_;
 
   bool pressedOnCell_ = false;  // the left button went down on a non-fixed cell
   bool dragSelected_ = false;   // the button held down moved the focus: no edit on release
