@@ -56,7 +56,7 @@ std::optional<int> ParseNumber(std::string_view text) {
 }
 
 std::string ControlText(const LanguageTexts& texts, const ControlTemplate& control) {
-  return texts.ResourceText(control.id).value_or(std::string(control.text));
+  return WithoutMnemonic(texts.ResourceText(control.id).value_or(std::string(control.text)));
 }
 
 bool IsLabel(const ControlTemplate& control) {
