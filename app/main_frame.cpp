@@ -38,6 +38,7 @@
 #include "dialogs/test_dlg.h"
 #include "dialogs/wr_dlg.h"
 #include "link/voice_package.h"
+#include "pages/dlg_ch.h"
 #include "pages/tavro_pgm_view.h"
 #include "radio/backups.h"
 #include "radio/channel_csv.h"
@@ -335,8 +336,17 @@ void CMainFrame::showEvent(QShowEvent* event) {
   if (!event->spontaneous() && !fittedToForm_) {
     fittedToForm_ = true;
     FitToForm(FitMode::Exact);
+    FocusFirstChannel();
   }
   QMainWindow::showEvent(event);
+}
+
+void CMainFrame::FocusFirstChannel() {
+  // The keyboard starts on the channel grid's first cell, where editing starts.
+  if (view_->Page(0) == nullptr) return;
+  CGridCtrl& grid = static_cast<CDlgCh*>(view_->Page(0))->Grid();
+  grid.setFocus(Qt::OtherFocusReason);
+  if (grid.FocusRow() < 0) grid.SetFocusCell(1, 1);
 }
 
 QString CMainFrame::ToolTipText(int commandId) const {
