@@ -228,6 +228,8 @@ const DialogTemplate* BuildFromTemplate(QWidget* host, int templateId, const Cus
 
 void ShowAccessibleNames(QWidget* dialog, const LanguageTexts* texts) {
   for (QWidget* control : dialog->findChildren<QWidget*>()) {
+    if (!control->toolTip().isEmpty() && control->accessibleDescription().isEmpty())
+      control->setAccessibleDescription(control->toolTip());
     QString name;
     if (const auto* label = qobject_cast<const QWidget*>(control->property(kNamingLabelProperty).value<QObject*>())) {
       name = ToQString(WithoutMnemonic(ToStdString(ControlText(label))));
@@ -240,8 +242,6 @@ void ShowAccessibleNames(QWidget* dialog, const LanguageTexts* texts) {
     for (QWidget* named : {control, control->focusProxy()}) {
       if (named != nullptr) SetAccessibleName(named, name);
     }
-    if (!control->toolTip().isEmpty() && control->accessibleDescription().isEmpty())
-      control->setAccessibleDescription(control->toolTip());
   }
 }
 

@@ -864,6 +864,36 @@ class MainWindowTest : public QObject {
     QVERIFY(!Frame().isVisible());
   }
 
+  // Passing through every field of every page: nothing changes and nothing is left to save.
+  void passingThroughEveryFieldOfEveryPageChangesNothing() {
+    ActivateFrame();
+    const std::vector<std::uint8_t> before(Doc().Image().begin(), Doc().Image().end());
+    test::ScriptedMessageBoxes boxes;
+    CTavroPgmView& view = Frame().View();
+    for (int index = 0; index < 4; ++index) {
+      view.Tabs().setCurrentIndex(index);
+      CPage* page = view.Page(index);
+      QList<QWidget*> stops;
+      for (QWidget* widget = page->nextInFocusChain(); widget != page; widget = widget->nextInFocusChain()) {
+        if (page->isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus))
+          stops.append(widget);
+      }
+      QVERIFY(!stops.isEmpty());
+      // Each field takes the focus and gives it to the next, as Tab moves it (Tab itself
+      // would walk every cell of a grid).
+      for (QWidget* stop : stops) {
+        stop->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(stop->hasFocus());
+      }
+      view.Tabs().tabBar()->setFocus(Qt::TabFocusReason);
+      QTRY_VERIFY(view.Tabs().tabBar()->hasFocus());
+      QVERIFY2(!Doc().IsModified(), qPrintable(QString::number(index)));
+    }
+    QVERIFY(std::equal(before.begin(), before.end(), Doc().Image().begin()));
+    QVERIFY(boxes.Shown().empty());
+  }
+
   void theWindowOpensWithTheFocusOnTheFirstChannel() {
     QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
     ActivateFrame();
