@@ -15,12 +15,14 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <span>
 #include <vector>
 
 #include "settings/app_files.h"
 #include "ui/qt_text.h"
+#include "ui/up_down.h"
 
 namespace {
 
@@ -170,6 +172,15 @@ void RelateLabels(const DialogTemplate& dialog, const std::vector<QWidget*>& wid
   }
 }
 
+// The style marks the focus in a list on its current row only, and in a text of several
+// lines by its cursor alone: an empty list or a read-only text would hide it. Their frame
+// shows it, as a line edit's does.
+void ShowFocusByFrame(QWidget* control) {
+  if (qobject_cast<QAbstractItemView*>(control) == nullptr && qobject_cast<QPlainTextEdit*>(control) == nullptr) return;
+  control->setStyleSheet(QStringLiteral("QAbstractItemView:focus, QPlainTextEdit:focus { border: 1px solid "
+                                        "palette(highlight); }"));
+}
+
 void SetAccessibleName(QWidget* widget, const QString& name) {
   if (widget->accessibleName() != name) widget->setAccessibleName(name);
 }
@@ -208,6 +219,7 @@ const DialogTemplate* BuildFromTemplate(QWidget* host, int templateId, const Cus
     if (control == nullptr) control = CreateStandardControl(entry, host, radioGroup);
     widgets.push_back(control);
     SetControlId(control, entry.id);
+    ShowFocusByFrame(control);
     if (entry.kind != ControlKind::Custom || ControlText(control).isEmpty()) {
       if (!entry.text.empty()) SetControlText(control, ToQString(entry.text));
     }
@@ -241,6 +253,12 @@ void ShowAccessibleNames(QWidget* dialog, const LanguageTexts* texts) {
     // The widget that takes the focus for a compound control (the set tabs' bar) too.
     for (QWidget* named : {control, control->focusProxy()}) {
       if (named != nullptr) SetAccessibleName(named, name);
+    }
+    // The arrows of an up-down control say which way they step.
+    for (QToolButton* arrow : control->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+      if (texts == nullptr || !qobject_cast<CUpDown*>(control)) break;
+      const bool up = arrow->arrowType() == Qt::UpArrow;
+      SetAccessibleName(arrow, ToQString(texts->GetText(up ? "IDS_NAME_STEPUP" : "IDS_NAME_STEPDOWN")));
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QtTest>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "tests/gui/gui_test_support.h"
 #include "ui/dialog_template.h"
 #include "ui/qt_text.h"
+#include "ui/up_down.h"
 
 namespace {
 
@@ -132,6 +134,13 @@ class AccessibilityTest : public QObject {
     QTEST(control->accessibleName(), "chinese");
     if (control->focusProxy() != nullptr) QTEST(control->focusProxy()->accessibleName(), "chinese");
     // A label is the control's buddy: screen readers find it through the relation.
+    // The arrows of an up-down control say which way they step.
+    if (qobject_cast<CUpDown*>(control) != nullptr) {
+      QStringList arrows;
+      for (QToolButton* arrow : control->findChildren<QToolButton*>()) arrows << arrow->accessibleName();
+      arrows.sort();
+      QCOMPARE(arrows, (QStringList{QStringLiteral("减少"), QStringLiteral("增加")}));
+    }
     QFETCH(bool, labelled);
     if (labelled) {
       auto* label = qobject_cast<QLabel*>(control->property("namingLabel").value<QObject*>());
