@@ -1,8 +1,10 @@
 #include "app/main_frame.h"
 
 #include <QAction>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDropEvent>
 #include <QHelpEvent>
@@ -39,6 +41,7 @@
 #include "dialogs/test_dlg.h"
 #include "dialogs/wr_dlg.h"
 #include "link/voice_package.h"
+#include "pages/dlg_ch.h"
 #include "pages/tavro_pgm_view.h"
 #include "radio/backups.h"
 #include "radio/channel_csv.h"
@@ -77,8 +80,9 @@ QIcon ToolbarIcon(int commandId) {
 
 // Offers every key pressed inside a page to the accelerator table first, so that the
 // main window's shortcuts work while an edit field of a page has the focus. The key of
-// a disabled command stays with the field, and so does paste in a field that takes
-// text or in the channel grid: Ctrl+V is Print Preview only where nothing can be pasted.
+// a disabled command stays with the field, and so do the editing keys in a text field or
+// the channel grid: there Ctrl+X, Ctrl+C, Ctrl+V and Ctrl+A are Cut, Copy, Paste and
+// Select All; elsewhere they are the menus' accelerators (Exit, Print Preview, About).
 class CMainFrame::PageShortcutRouter : public QObject {
  public:
   explicit PageShortcutRouter(CMainFrame& frame) : QObject(&frame), frame_(frame) {}
@@ -88,19 +92,25 @@ class CMainFrame::PageShortcutRouter : public QObject {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr || !frame_.View().isAncestorOf(widget)) return false;
     const auto& key = *static_cast<QKeyEvent*>(event);
-    if (key.matches(QKeySequence::Paste) && TakesPaste(*widget)) return false;
+    if (IsEditingKey(key) && TakesEditingKeys(*widget)) return false;
     const QAction* action = frame_.Action(AcceleratorCommand(key));
     // Not accepting the override leaves the key to the window's shortcuts.
     return action != nullptr && action->isEnabled();
   }
 
  private:
-  static bool TakesPaste(const QWidget& widget) {
+  static bool IsEditingKey(const QKeyEvent& key) {
+    return key.matches(QKeySequence::Cut) || key.matches(QKeySequence::Copy) || key.matches(QKeySequence::Paste) ||
+           key.matches(QKeySequence::SelectAll);
+  }
+  // A text field, read-only or not (it still copies and selects), or the grid that
+  // handles the clipboard keys.
+  static bool TakesEditingKeys(const QWidget& widget) {
     if (const auto* grid = qobject_cast<const CGridCtrl*>(&widget)) return grid->IsClipboardEnabled();
-    if (const auto* line = qobject_cast<const QLineEdit*>(&widget)) return !line->isReadOnly();
-    if (const auto* text = qobject_cast<const QTextEdit*>(&widget)) return !text->isReadOnly();
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(&widget)) return !plain->isReadOnly();
-    return false;
+    if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) return combo->isEditable();
+    return qobject_cast<const QLineEdit*>(&widget) != nullptr || qobject_cast<const QTextEdit*>(&widget) != nullptr ||
+           qobject_cast<const QPlainTextEdit*>(&widget) != nullptr ||
+           qobject_cast<const QAbstractSpinBox*>(&widget) != nullptr;
   }
 
   CMainFrame& frame_;
@@ -344,8 +354,17 @@ void CMainFrame::showEvent(QShowEvent* event) {
   if (!event->spontaneous() && !fittedToForm_) {
     fittedToForm_ = true;
     FitToForm(FitMode::Exact);
+    FocusFirstChannel();
   }
   QMainWindow::showEvent(event);
+}
+
+void CMainFrame::FocusFirstChannel() {
+  // The keyboard starts on the channel grid's first cell, where editing starts.
+  if (view_->Page(0) == nullptr) return;
+  CGridCtrl& grid = static_cast<CDlgCh*>(view_->Page(0))->Grid();
+  grid.setFocus(Qt::OtherFocusReason);
+  if (grid.FocusRow() < 0) grid.SetFocusCell(1, 1);
 }
 
 QString CMainFrame::ToolTipText(int commandId) const {

@@ -127,6 +127,8 @@ class CMainFrame : public QMainWindow {
   // Sizes the window to the form, as far as the screen allows; never a maximised or
   // full-screen one.
   void FitToForm(FitMode mode);
+  // Puts the focus on the channel grid's first cell (when the window first shows).
+  void FocusFirstChannel();
 
   CTavroPgmApp& app_;
   CTavroPgmView* view_ = nullptr;

@@ -38,9 +38,6 @@ CBackupsDlg::CBackupsDlg(const AppFiles& files, const CVoicePackage& voices,
   const LanguageTexts texts = files_.Texts();
 
   QTreeWidget& list = List();
-  auto* label = Control<QLabel>(this, kListLabelId);
-  label->setBuddy(&list);
-  list.setAccessibleName(label->text());
   QStringList headers(kColumnCount);
   headers[kTimeColumn] = ToQString(texts.GetText("IDS_BACKUP_TIME"));
   headers[kModelColumn] = ToQString(texts.GetText("IDS_BACKUP_MODEL"));
@@ -67,6 +64,8 @@ CBackupsDlg::CBackupsDlg(const AppFiles& files, const CVoicePackage& voices,
       ->setText(entries.empty() ? ToQString(texts.GetText("IDS_BACKUP_NONE")) + QLatin1Char(' ') + folderText
                                 : folderText);
   Control<QLabel>(this, kFolderId)->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // The text under the list describes it, for a screen reader on the list.
+  list.setAccessibleDescription(Control<QLabel>(this, kFolderId)->text());
 
   auto* open = Control<QPushButton>(this, kIdOk);
   open->setText(ToQString(texts.GetText("IDS_BACKUP_OPEN")));

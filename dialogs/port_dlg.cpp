@@ -24,8 +24,6 @@
 namespace {
 
 constexpr int kAutoSearchId = 1218;
-constexpr int kPortChoiceLabel = 1390;
-constexpr int kCableListLabel = 1393;
 constexpr int kDefaultPort = 1;
 // Between a COM button's name and the device it names.
 constexpr char kDeviceGap[] = "   ";
@@ -72,18 +70,10 @@ CPortDlg::CPortDlg(const AppFiles& files, CSerial& port, QWidget* parent, std::f
       if (checked) choice->setCurrentIndex(n - 1);
     });
   }
-  // Screen readers name each control by its label.
-  auto* choiceLabel = Control<QLabel>(this, kPortChoiceLabel);
-  choiceLabel->setBuddy(choice);
-  choice->setAccessibleName(choiceLabel->text());
   auto* state = Control<QPlainTextEdit>(this, kPortState);
-  state->setAccessibleName(ToQString(texts.GetText("IDS_PORT_STATE")));
   // The advice may hold a command to copy; the keyboard selects it as well as the mouse.
   state->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   auto* list = Control<QTreeWidget>(this, kCableList);
-  auto* listLabel = Control<QLabel>(this, kCableListLabel);
-  listLabel->setBuddy(list);
-  list->setAccessibleName(listLabel->text());
   QStringList headers(kCableColumnCount);
   headers[kDeviceColumn] = ToQString(texts.GetText("IDS_CABLE_DEVICE"));
   headers[kAssignedColumn] = ToQString(texts.GetText("IDS_CABLE_PORT"));
@@ -155,6 +145,8 @@ void CPortDlg::ShowPortState() {
   if (!device.empty()) text += kDeviceGap + ToQString(device);
   text += QLatin1Char('\n') + (problem.isEmpty() ? ToQString(files_.GetText("IDS_PORT_USABLE")) : problem);
   Control<QPlainTextEdit>(this, kPortState)->setPlainText(text);
+  // The state also describes the COM number chosen, for a screen reader on the list.
+  Control<QComboBox>(this, kPortChoice)->setAccessibleDescription(text);
 }
 
 void CPortDlg::ListCables() {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
+#include <QAccessible>
 #include <QProgressBar>
 #include <QPushButton>
 #include <utility>
@@ -334,7 +335,16 @@ void CWRDlg::ShowFirstText() {
 
 QString CWRDlg::Text(const char* key) const { return ToQString(context_.files.GetText(key)); }
 
-void CWRDlg::SetProgressText(const QString& text) { Control<QLabel>(this, kProgressTextId)->setText(text); }
+void CWRDlg::SetProgressText(const QString& text) {
+  auto* label = Control<QLabel>(this, kProgressTextId);
+  if (label->text() == text) return;
+  label->setText(text);
+  // Screen readers hear what the transfer does, and how it ended, from the text beside the
+  // bar: its name changes, and the bar's description says it too.
+  QAccessibleEvent changed(label, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&changed);
+  Control<QProgressBar>(this, kProgressBarId)->setAccessibleDescription(text);
+}
 
 void CWRDlg::ShowProgress(const char* textKey, int percent) {
   SetProgressText(Text(textKey) + QStringLiteral(" %1%").arg(percent));

@@ -284,7 +284,8 @@ std::vector<int> CDlgCh::UsedRows() const {
 
 QString CDlgCh::ModelLine() const {
   const auto* label = ControlAs<QLabel>(kModelLabelId);
-  return (label != nullptr ? label->text() : QString()) + QStringLiteral(" : ") + modelSelector_->currentText();
+  const QString caption = label != nullptr ? ToQString(WithoutMnemonic(ToStdString(label->text()))) : QString();
+  return caption + QStringLiteral(" : ") + modelSelector_->currentText();
 }
 
 void CDlgCh::PrintChannels(QPainter& painter, int page) const {

@@ -43,6 +43,8 @@ CSetTabStrip::CSetTabStrip(QWidget* parent) : QWidget(parent), bar_(new QTabBar(
   // A click on a tab takes the focus, so that an entry being typed into commits to the
   // set it showed before the set changes.
   bar_->setFocusPolicy(Qt::StrongFocus);
+  // The strip is one control of the page: what names it names its bar.
+  setFocusProxy(bar_);
   connect(bar_, &QTabBar::currentChanged, this, qOverload<>(&QWidget::update));
 }
 

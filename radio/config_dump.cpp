@@ -56,7 +56,7 @@ std::optional<int> ParseNumber(std::string_view text) {
 }
 
 std::string ControlText(const LanguageTexts& texts, const ControlTemplate& control) {
-  return texts.ResourceText(control.id).value_or(std::string(control.text));
+  return WithoutMnemonic(texts.ResourceText(control.id).value_or(std::string(control.text)));
 }
 
 bool IsLabel(const ControlTemplate& control) {
@@ -94,7 +94,8 @@ std::string ControlCaption(const LanguageTexts& texts, int page, int id) {
   for (std::size_t other = 0; other < controls.size() && !shared; ++other) {
     if (other == index || IsLabel(controls[other])) continue;
     const ControlTemplate* otherCaption = CaptionControl(controls, other);
-    shared = otherCaption != nullptr && otherCaption != caption && otherCaption->text == caption->text;
+    shared = otherCaption != nullptr && otherCaption != caption &&
+             WithoutMnemonic(otherCaption->text) == WithoutMnemonic(caption->text);
   }
   std::string name = ControlText(texts, *caption);
   if (!shared) return name;

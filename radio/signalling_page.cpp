@@ -182,6 +182,8 @@ bool StoreTwoTone(CTavroPgmDoc& doc, std::size_t at, std::string_view text) {
   const std::uint16_t stored = Read16(doc, at);
   const std::optional<std::uint16_t> value = text == entry::TwoToneText(stored) ? stored : entry::TwoToneValue(text);
   if (!value) return false;
+  // Passing through the field stores what it holds: that is no change to save.
+  if (*value == stored) return true;
   Write16(doc, at, *value);
   doc.SetModifiedFlag();
   return true;

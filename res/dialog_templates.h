@@ -85,3 +85,16 @@ inline constexpr int kBackups = 162;
 
 // nullptr for an id no template has.
 const DialogTemplate* FindDialogTemplate(int id);
+
+// What names a control to assistive technology (its accessible name). The rule: a control
+// with a caption of its own (button, check box) is named by it; any other control by the
+// static text directly before it in its template, its label, or else by the group box
+// around it. Where that rule is wrong, an entry here says what names the control.
+inline constexpr int kNamedByItself = -1;  // the control names itself (the grids, their cell editors)
+struct ControlNaming {
+  int templateId = 0;
+  int controlId = 0;
+  int labelId = 0;             // the control whose text names it; kNamedByItself; 0 with a key
+  std::string_view nameKey;    // else a key of section "String" of the language file
+};
+std::span<const ControlNaming> ControlNamings();

@@ -24,7 +24,7 @@ constexpr std::array kFileItems{
     MenuItem{},
     MenuItem{kRecentFilePlace, "", ""},
     MenuItem{},
-    MenuItem{kAppExit, "E&xit\tCtrl+X", "MENU_APP_EXIT"},
+    MenuItem{kAppExit, "E&xit\tCtrl+Q", "MENU_APP_EXIT"},
 };
 
 constexpr std::array kEditItems{
@@ -65,7 +65,7 @@ constexpr std::array kAccelerators{
     Accelerator{'O', kFileOpen},  Accelerator{'P', kFilePrint},     Accelerator{'R', kProgramRead},
     Accelerator{'S', kFileSave},  Accelerator{'V', kFilePrintPreview}, Accelerator{'W', kProgramWrite},
     Accelerator{'X', kAppExit},   Accelerator{'Y', kEditRedo},     Accelerator{'Z', kEditUndo},
-    Accelerator{'Z', kEditRedo, true},
+    Accelerator{'Z', kEditRedo, true}, Accelerator{'Q', kAppExit},
 };
 
 }  // namespace

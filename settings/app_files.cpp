@@ -188,6 +188,26 @@ std::vector<std::string> LanguageTexts::OptionList(std::string_view section, Lis
   return entries;
 }
 
+std::string WithoutMnemonic(std::string_view caption) {
+  std::string text;
+  text.reserve(caption.size());
+  for (std::size_t at = 0; at < caption.size(); ++at) {
+    const char c = caption[at];
+    // "(&X)": the whole mark goes, the letter is not part of the text.
+    if (c == '(' && at + 3 < caption.size() && caption[at + 1] == '&' && caption[at + 2] != '&' &&
+        caption[at + 3] == ')') {
+      at += 3;
+      continue;
+    }
+    if (c == '&' && at + 1 < caption.size()) {
+      text += caption[++at];  // "&&" keeps one "&"; "&X" keeps "X"
+      continue;
+    }
+    text += c;
+  }
+  return text;
+}
+
 std::optional<std::string> LanguageTexts::ResourceText(int id) const {
   const std::string* found = Find("Resource", "^" + std::to_string(id));
   if (found == nullptr || found->empty()) return std::nullopt;

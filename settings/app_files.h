@@ -66,6 +66,10 @@ class LanguageTexts {
   std::shared_ptr<const profile::IniFile> file_;  // nullptr when the file cannot be read
 };
 
+// A caption as read aloud or written out: without its mnemonic mark, a "(&X)" after
+// the text (as Chinese captions carry it) or a "&" before a letter; "&&" is one "&".
+std::string WithoutMnemonic(std::string_view caption);
+
 class AppFiles;
 struct LocatedFiles;
 

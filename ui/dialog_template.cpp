@@ -15,14 +15,22 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <span>
+#include <vector>
 
 #include "settings/app_files.h"
 #include "ui/qt_text.h"
+#include "ui/up_down.h"
 
 namespace {
 
 constexpr char kControlIdProperty[] = "controlId";
+// What names a control to assistive technology: the widget whose text names it, or a key of
+// the language file.
+constexpr char kNamingLabelProperty[] = "namingLabel";
+constexpr char kNameKeyProperty[] = "nameKey";
 const QString kAlphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
 
 QWidget* CreateStandardControl(const ControlTemplate& entry, QWidget* parent, QButtonGroup*& radioGroup) {
@@ -98,6 +106,85 @@ QWidget* CreateStandardControl(const ControlTemplate& entry, QWidget* parent, QB
   return new QWidget(parent);
 }
 
+bool IsText(ControlKind kind) {
+  return kind == ControlKind::Static || kind == ControlKind::GroupBox || kind == ControlKind::Picture;
+}
+
+bool HasOwnCaption(ControlKind kind) {
+  return kind == ControlKind::PushButton || kind == ControlKind::DefaultButton || kind == ControlKind::CheckBox ||
+         kind == ControlKind::RadioButton;
+}
+
+const ControlNaming* FindNaming(int templateId, int controlId) {
+  for (const ControlNaming& naming : ControlNamings()) {
+    if (naming.templateId == templateId && naming.controlId == controlId) return &naming;
+  }
+  return nullptr;
+}
+
+// The innermost group box around control `index`, by its top left corner (a drop-down
+// list's rectangle includes its open list); -1 for none.
+int GroupAround(std::span<const ControlTemplate> controls, std::size_t index) {
+  const DialogRect& inner = controls[index].rect;
+  int found = -1;
+  for (std::size_t at = 0; at < controls.size(); ++at) {
+    const DialogRect& outer = controls[at].rect;
+    if (controls[at].kind != ControlKind::GroupBox || inner.x < outer.x || inner.y < outer.y ||
+        inner.x >= outer.x + outer.width || inner.y >= outer.y + outer.height)
+      continue;
+    if (found < 0 || outer.width * outer.height < controls[static_cast<std::size_t>(found)].rect.width *
+                                                     controls[static_cast<std::size_t>(found)].rect.height)
+      found = static_cast<int>(at);
+  }
+  return found;
+}
+
+// Pairs each control of a template with what names it (ControlNaming gives the rule). A
+// static text naming a control becomes its buddy: Alt with the text's mnemonic letter
+// reaches the control, and screen readers get the labelled-by relation.
+void RelateLabels(const DialogTemplate& dialog, const std::vector<QWidget*>& widgets) {
+  const std::span<const ControlTemplate> controls = dialog.controls;
+  for (std::size_t index = 0; index < controls.size(); ++index) {
+    const ControlTemplate& entry = controls[index];
+    if (IsText(entry.kind)) continue;
+    QWidget* control = widgets[index];
+    int labelIndex = -1;
+    if (const ControlNaming* naming = FindNaming(dialog.id, entry.id)) {
+      if (!naming->nameKey.empty()) control->setProperty(kNameKeyProperty, ToQString(naming->nameKey));
+      for (std::size_t at = 0; at < controls.size() && naming->labelId > 0; ++at) {
+        if (controls[at].id == naming->labelId) labelIndex = static_cast<int>(at);
+      }
+    } else if (HasOwnCaption(entry.kind)) {
+      continue;  // named by its own text, as Qt does
+    } else if (index > 0 && controls[index - 1].kind == ControlKind::Static) {
+      labelIndex = static_cast<int>(index - 1);
+    } else if (index > 0 && entry.className == "CUpDown") {
+      // An up-down control works the field before it, and is named as that field is.
+      control->setProperty(kNamingLabelProperty, widgets[index - 1]->property(kNamingLabelProperty));
+      continue;
+    } else {
+      labelIndex = GroupAround(controls, index);
+    }
+    if (labelIndex < 0) continue;
+    QWidget* label = widgets[static_cast<std::size_t>(labelIndex)];
+    if (auto* text = qobject_cast<QLabel*>(label)) text->setBuddy(control);
+    control->setProperty(kNamingLabelProperty, QVariant::fromValue<QObject*>(label));
+  }
+}
+
+// The style marks the focus in a list on its current row only, and in a text of several
+// lines by its cursor alone: an empty list or a read-only text would hide it. Their frame
+// shows it, as a line edit's does.
+void ShowFocusByFrame(QWidget* control) {
+  if (qobject_cast<QAbstractItemView*>(control) == nullptr && qobject_cast<QPlainTextEdit*>(control) == nullptr) return;
+  control->setStyleSheet(QStringLiteral("QAbstractItemView:focus, QPlainTextEdit:focus { border: 1px solid "
+                                        "palette(highlight); }"));
+}
+
+void SetAccessibleName(QWidget* widget, const QString& name) {
+  if (widget->accessibleName() != name) widget->setAccessibleName(name);
+}
+
 }  // namespace
 
 DialogUnits::DialogUnits(const QFont& font) {
@@ -125,10 +212,14 @@ const DialogTemplate* BuildFromTemplate(QWidget* host, int templateId, const Cus
   if (dialog == nullptr) return nullptr;
   const DialogUnits units(host->font());
   QButtonGroup* radioGroup = nullptr;
+  std::vector<QWidget*> widgets;
+  widgets.reserve(dialog->controls.size());
   for (const ControlTemplate& entry : dialog->controls) {
     QWidget* control = custom ? custom(entry, host) : nullptr;
     if (control == nullptr) control = CreateStandardControl(entry, host, radioGroup);
+    widgets.push_back(control);
     SetControlId(control, entry.id);
+    ShowFocusByFrame(control);
     if (entry.kind != ControlKind::Custom || ControlText(control).isEmpty()) {
       if (!entry.text.empty()) SetControlText(control, ToQString(entry.text));
     }
@@ -142,7 +233,34 @@ const DialogTemplate* BuildFromTemplate(QWidget* host, int templateId, const Cus
   }
   host->resize(units.ToPixels(dialog->width, dialog->height));
   if (!dialog->caption.empty()) host->setWindowTitle(ToQString(dialog->caption));
+  RelateLabels(*dialog, widgets);
+  ShowAccessibleNames(host, nullptr);
   return dialog;
+}
+
+void ShowAccessibleNames(QWidget* dialog, const LanguageTexts* texts) {
+  for (QWidget* control : dialog->findChildren<QWidget*>()) {
+    if (!control->toolTip().isEmpty() && control->accessibleDescription().isEmpty())
+      control->setAccessibleDescription(control->toolTip());
+    QString name;
+    if (const auto* label = qobject_cast<const QWidget*>(control->property(kNamingLabelProperty).value<QObject*>())) {
+      name = ToQString(WithoutMnemonic(ToStdString(ControlText(label))));
+    } else if (const QString key = control->property(kNameKeyProperty).toString(); !key.isEmpty() && texts != nullptr) {
+      name = ToQString(texts->GetText(ToStdString(key)));
+    } else {
+      continue;
+    }
+    // The widget that takes the focus for a compound control (the set tabs' bar) too.
+    for (QWidget* named : {control, control->focusProxy()}) {
+      if (named != nullptr) SetAccessibleName(named, name);
+    }
+    // The arrows of an up-down control say which way they step.
+    for (QToolButton* arrow : control->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+      if (texts == nullptr || !qobject_cast<CUpDown*>(control)) break;
+      const bool up = arrow->arrowType() == Qt::UpArrow;
+      SetAccessibleName(arrow, ToQString(texts->GetText(up ? "IDS_NAME_STEPUP" : "IDS_NAME_STEPDOWN")));
+    }
+  }
 }
 
 int ControlId(const QObject* control) {
@@ -206,4 +324,5 @@ void ApplyDialogTexts(QWidget* dialog, int templateId, const AppFiles& files) {
     if (id == 0) continue;
     if (const auto text = texts.ResourceText(id)) SetControlText(child, ToQString(*text));
   }
+  ShowAccessibleNames(dialog, &texts);
 }

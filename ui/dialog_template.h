@@ -10,6 +10,7 @@
 #include "res/dialog_templates.h"
 
 class AppFiles;
+class LanguageTexts;
 class QFont;
 class QIcon;
 
@@ -52,6 +53,12 @@ void SetControlText(QWidget* control, const QString& text);
 QIcon ProgramIcon();
 // Makes the program's compiled-in pictures (icons) available; called once at start.
 void LoadProgramResources();
+
+// Gives every control of a dialog built from a template its accessible name: the text of
+// what names it (its label, as paired when the dialog was built), or the text of a key of
+// the language file from `texts` (none without). A tool tip becomes the description.
+// Applying captions calls it again, so that the names follow the language file.
+void ShowAccessibleNames(QWidget* dialog, const LanguageTexts* texts);
 
 // The dialog's icon and title ("^<templateId>") and every child control's caption
 // ("^<id>") from section "Resource"; a missing or empty entry keeps the template text.

@@ -791,14 +791,21 @@ void CGridCtrl::keyPressEvent(QKeyEvent* event) {
 }
 
 bool CGridCtrl::IsClipboardKey(const QKeyEvent& event) {
-  return event.matches(QKeySequence::Copy) || event.matches(QKeySequence::Paste) ||
+  return event.matches(QKeySequence::Copy) || event.matches(QKeySequence::Cut) ||
+         event.matches(QKeySequence::Paste) || event.matches(QKeySequence::SelectAll) ||
          (event.key() == Qt::Key_Delete && !(event.modifiers() & ~Qt::KeypadModifier));
 }
 
 bool CGridCtrl::HandleClipboardKey(const QKeyEvent& event) {
   if (!clipboard_ || !IsClipboardKey(event)) return false;
-  if (event.matches(QKeySequence::Copy)) {
-    if (!SelectedRange().IsEmpty()) QGuiApplication::clipboard()->setText(SelectedText());
+  if (event.matches(QKeySequence::SelectAll)) {
+    // From the last cell to the first, which becomes the focus cell.
+    if (selection_ && HasScrollableCells()) SetSelectedRange(LastRow(), LastColumn(), fixedRows_, fixedColumns_);
+  } else if (event.matches(QKeySequence::Copy) || event.matches(QKeySequence::Cut)) {
+    if (SelectedRange().IsEmpty()) return true;
+    QGuiApplication::clipboard()->setText(SelectedText());
+    // Cut erases what it copied as Delete does.
+    if (event.matches(QKeySequence::Cut)) emit deleteRequested();
   } else if (event.matches(QKeySequence::Paste)) {
     emit pasteRequested(QGuiApplication::clipboard()->text());
   } else {

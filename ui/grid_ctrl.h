@@ -113,7 +113,8 @@ class CGridCtrl : public QAbstractScrollArea {
   void EnableSelection(bool enable);
   // The clipboard keys: Ctrl+C copies the selected cells' texts, tab-separated, one line
   // per row; Ctrl+V and Delete are reported (pasteRequested, deleteRequested) for the page
-  // to apply. Off, the keys go on to the window.
+  // to apply; Ctrl+X copies, then reports Delete; Ctrl+A selects every cell (with range
+  // selection on). Off, the keys go on to the window.
   void EnableClipboard(bool enable);
   bool IsClipboardEnabled() const { return clipboard_; }
   void SetEditable(bool editable);

@@ -809,52 +809,131 @@ class MainWindowTest : public QObject {
     QVERIFY(ModalDialogOpenedBy<CTestDlg>([&] { testMode->trigger(); }));
   }
 
-  void acceleratorsReachTheWindowFromAnEditFieldOfAPage() {
+  // In a text field and in the channel grid, Ctrl+X, Ctrl+C, Ctrl+V and Ctrl+A edit;
+  // elsewhere they stay the menus' accelerators (Exit, Print Preview, About).
+  void editingKeysEditInTextFieldsAndTheGrid() {
     ActivateFrame();
     CGridCtrl& grid = ChannelPage().Grid();
     grid.SetFocusCell(1, 1);
     grid.EditCell(1, 1);
     CFreqEdit& editor = ChannelPage().FrequencyEdit();
     QVERIFY(editor.hasFocus());
-    // Ctrl+A is the About box, not the edit field's select-all.
-    QVERIFY(ModalDialogOpenedBy<CAboutDlg>([&] { QTest::keyClick(&editor, Qt::Key_A, Qt::ControlModifier); }));
-    // Ctrl+V is Print Preview, but a field that takes text keeps its paste.
-    QVERIFY(Frame().Action(command::kFilePrintPreview)->isEnabled());
-    QApplication::clipboard()->setText(QStringLiteral("441.5"));
-    ActivateFrame();
-    grid.EditCell(1, 1);  // the About box took the focus, which ended the edit
-    QTRY_VERIFY(editor.hasFocus());
-    editor.clear();
-    bool previewOpened = false;
-    QTimer::singleShot(0, this, [&] {
-      if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
-        previewOpened = true;
-        preview->reject();
-      }
-    });
-    QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+    bool windowOpened = false;
+    const auto noteWindows = [&] {
+      QTimer::singleShot(0, this, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+          windowOpened = true;
+          modal->close();
+        }
+      });
+    };
+    noteWindows();
+    editor.setText(QStringLiteral("441.5"));
+    Press(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(editor.selectedText(), QStringLiteral("441.5"));
+    Press(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("441.5"));
+    Press(Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(editor.text(), QString());
+    Press(Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(editor.text(), QStringLiteral("441.5"));
     QCoreApplication::processEvents();
-    QVERIFY(!previewOpened);
-    // The channel grid pastes too; where nothing can be pasted, on a list, Ctrl+V opens
-    // the preview.
+    QVERIFY(!windowOpened);
+    QVERIFY(Frame().isVisible());
+    Press(Qt::Key_Escape);
+
+    // The grid: Ctrl+A selects every cell, Ctrl+C copies, Ctrl+V pastes.
     grid.setFocus();
     QTRY_VERIFY(grid.hasFocus());
     grid.SetFocusCell(2, 1);
-    QTimer::singleShot(0, this, [&] {
-      if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
-        previewOpened = true;
-        preview->reject();
-      }
-    });
+    QApplication::clipboard()->setText(QStringLiteral("442.5"));
+    noteWindows();
     QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(grid.GetItemText(2, 1), QStringLiteral("441.500000"));
+    QCOMPARE(grid.GetItemText(2, 1), QStringLiteral("442.500000"));
+    QTest::keyClick(&grid, Qt::Key_A, Qt::ControlModifier);
+    const GridRange all = grid.SelectedRange();
+    QCOMPARE(all.CellCount(), (grid.GetRowCount() - 1) * (grid.GetColumnCount() - 1));
+    QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("442.500000")));
     QCoreApplication::processEvents();
-    QVERIFY(!previewOpened);
+    QVERIFY(!windowOpened);
+    QVERIFY(Frame().isVisible());
+
+    // Elsewhere, on a list, the accelerators stand.
     auto* list = ChannelPage().ControlAs<QComboBox>(CDlgCh::kModelSelectorId);
     list->setFocus();
     QTRY_VERIFY(list->hasFocus());
     QVERIFY(ModalDialogOpenedBy<QPrintPreviewDialog>([&] { QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier); }));
+    ActivateFrame();
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    QVERIFY(ModalDialogOpenedBy<CAboutDlg>([&] { QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier); }));
+  }
+
+  // Ctrl+Q, the desktop's key, exits as Ctrl+X outside text fields does: asking first
+  // about unsaved changes.
+  void ctrlQExitsAskingToSaveFirst_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Ctrl+Q") << int(Qt::Key_Q);
+    QTest::newRow("Ctrl+X") << int(Qt::Key_X);
+  }
+  void ctrlQExitsAskingToSaveFirst() {
+    QFETCH(int, key);
+    ActivateFrame();
+    auto* list = ChannelPage().ControlAs<QComboBox>(CDlgCh::kModelSelectorId);
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    Doc().SetModifiedFlag();
+    {
+      test::ScriptedMessageBoxes boxes({PromptAnswer::Cancel});
+      QTest::keyClick(list, Qt::Key(key), Qt::ControlModifier);
+      QCOMPARE(boxes.Shown().size(), std::size_t{1});
+      QVERIFY(boxes.Shown()[0].buttons == PromptButtons::YesNoCancel);
+      QVERIFY(Frame().isVisible());  // Cancel keeps the program open
+    }
+    test::ScriptedMessageBoxes boxes({PromptAnswer::No});
+    QTest::keyClick(list, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(boxes.Shown().size(), std::size_t{1});
+    QVERIFY(!Frame().isVisible());
+  }
+
+  // Passing through every field of every page: nothing changes and nothing is left to save.
+  void passingThroughEveryFieldOfEveryPageChangesNothing() {
+    ActivateFrame();
+    const std::vector<std::uint8_t> before(Doc().Image().begin(), Doc().Image().end());
+    test::ScriptedMessageBoxes boxes;
+    CTavroPgmView& view = Frame().View();
+    for (int index = 0; index < 4; ++index) {
+      view.Tabs().setCurrentIndex(index);
+      CPage* page = view.Page(index);
+      QList<QWidget*> stops;
+      for (QWidget* widget = page->nextInFocusChain(); widget != page; widget = widget->nextInFocusChain()) {
+        if (page->isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus))
+          stops.append(widget);
+      }
+      QVERIFY(!stops.isEmpty());
+      // Each field takes the focus and gives it to the next, as Tab moves it (Tab itself
+      // would walk every cell of a grid).
+      for (QWidget* stop : stops) {
+        stop->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(stop->hasFocus());
+      }
+      view.Tabs().tabBar()->setFocus(Qt::TabFocusReason);
+      QTRY_VERIFY(view.Tabs().tabBar()->hasFocus());
+      QVERIFY2(!Doc().IsModified(), qPrintable(QString::number(index)));
+    }
+    QVERIFY(std::equal(before.begin(), before.end(), Doc().Image().begin()));
+    QVERIFY(boxes.Shown().empty());
+  }
+
+  void theWindowOpensWithTheFocusOnTheFirstChannel() {
+    QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
+    ActivateFrame();
+    CGridCtrl& grid = ChannelPage().Grid();
+    QTRY_VERIFY(grid.hasFocus());
+    QCOMPARE(grid.FocusRow(), 1);
+    QCOMPARE(grid.FocusColumn(), 1);
   }
 
   // Enter and Esc in a cell's editor give the focus back to the grid on that cell: a column
@@ -862,9 +941,9 @@ class MainWindowTest : public QObject {
   void theKeyboardFillsAColumnWithoutTheMouse() {
     ActivateFrame();
     CGridCtrl& grid = ChannelPage().Grid();
-    grid.setFocus();
+    QTRY_VERIFY(grid.hasFocus());  // the window opens on channel 1's first cell
+    QCOMPARE(grid.FocusRow(), 1);
     test::ScriptedMessageBoxes boxes;
-    Press(Qt::Key_Down);  // the first key shows where the focus cell is: channel 1
     Press(Qt::Key_Return);
     const QStringList frequencies = {"440.125", "441.5", "442", "445.25"};
     for (int index = 0; index < frequencies.size(); ++index) {

@@ -310,7 +310,7 @@ void PortDialogTest::cablesAreListedWithTheirComNumbers() {
   QCOMPARE(CableList(dialog)->topLevelItem(1)->toolTip(CPortDlg::kByIdColumn), QString::fromStdString(ByIdPath(kCh340)));
   QCOMPARE(CableList(dialog)->headerItem()->text(CPortDlg::kDriverColumn), b.Text("IDS_CABLE_DRIVER"));
   // Named for screen readers by its label; a cable is selected, ready to be assigned.
-  QCOMPARE(CableList(dialog)->accessibleName(), ToQString(*b.files.ResourceText(1393)));
+  QCOMPARE(CableList(dialog)->accessibleName(), ToQString(WithoutMnemonic(*b.files.ResourceText(1393))));
   QVERIFY(CableList(dialog)->currentItem() != nullptr);
   QVERIFY(AssignButton(dialog)->isEnabled());
   QCOMPARE(CableStatus(dialog), b.Text("IDS_CABLE_HINT"));

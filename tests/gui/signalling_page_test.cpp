@@ -96,15 +96,20 @@ class SignallingPageTest : public test::PageTest<CDlgTone, QTabWidget> {
     QTest::addColumn<int>("value");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("whole hertz") << 12000 << "400" << 4000 << "400.0" << false;
-    QTest::newRow("one decimal") << 12000 << "3106.8" << 31068 << "3106.8" << false;
-    QTest::newRow("cleared") << 12000 << "" << 0xFFFF << "" << false;
+    QTest::addColumn<bool>("modified");
+    QTest::newRow("whole hertz") << 12000 << "400" << 4000 << "400.0" << false << true;
+    QTest::newRow("one decimal") << 12000 << "3106.8" << 31068 << "3106.8" << false << true;
+    QTest::newRow("cleared") << 12000 << "" << 0xFFFF << "" << false << true;
     // Outside what the field holds: refused with a message, never stored as the limit.
-    QTest::newRow("below the range") << 12000 << "5" << 12000 << "1200.0" << true;
-    QTest::newRow("above the range") << 12000 << "3200" << 12000 << "1200.0" << true;
-    QTest::newRow("a second decimal") << 12000 << "1000.25" << 12000 << "1200.0" << true;
-    // A value another tool stored is kept when the user only passes through the field.
-    QTest::newRow("stored 0, left untouched") << 0 << "-" << 0 << "0.0" << false;
+    QTest::newRow("below the range") << 12000 << "5" << 12000 << "1200.0" << true << false;
+    QTest::newRow("above the range") << 12000 << "3200" << 12000 << "1200.0" << true << false;
+    QTest::newRow("a second decimal") << 12000 << "1000.25" << 12000 << "1200.0" << true << false;
+    // Passing through the field changes nothing and leaves nothing to save; a value
+    // another tool stored is kept.
+    QTest::newRow("left untouched") << 12000 << "-" << 12000 << "1200.0" << false << false;
+    QTest::newRow("stored 0, left untouched") << 0 << "-" << 0 << "0.0" << false << false;
+    QTest::newRow("no tone, left untouched") << 0xFFFF << "-" << 0xFFFF << "" << false << false;
+    QTest::newRow("the stored value typed again") << 12000 << "1200.0" << 12000 << "1200.0" << false << false;
   }
   void toneEntryStoresWhatIsTypedWhenLeft() {
     QFETCH(int, stored);
@@ -119,7 +124,7 @@ class SignallingPageTest : public test::PageTest<CDlgTone, QTabWidget> {
     Press(Qt::Key_Tab);
     QTEST(int(Word(SetField(1, ss::kToneB))), "value");
     QTEST(Shown(id::kToneB), "shown");
-    QCOMPARE(Doc().IsModified(), !refused);
+    QTEST(Doc().IsModified(), "modified");
     QCOMPARE(Word(SetField(2, ss::kToneB)), std::uint16_t{0xFFFF});
     if (!refused) {
       QVERIFY(boxes.Shown().empty());
@@ -128,6 +133,39 @@ class SignallingPageTest : public test::PageTest<CDlgTone, QTabWidget> {
     QCOMPARE(boxes.Keys(), std::vector<std::string>{"IDS_TWOTONE_REFUSED"});
     const std::string named = config_dump::Name({"153.1.1118", {}, false}, Doc().Files().Texts()) + ": " + typed.toStdString();
     QVERIFY2(boxes.Shown()[0].text.find(named) != std::string::npos, boxes.Shown()[0].text.c_str());
+  }
+
+  // Clicking into a tone field, or opening a code cell's entry, and leaving again keeps
+  // the configuration as it was, with nothing to save.
+  void passingThroughTheToneFieldsMarksNothing() {
+    for (int set = 1; set <= 4; ++set) {
+      PutWord(SetField(set, ss::kToneA), 10000);
+      PutWord(SetField(set, ss::kToneB), 0);
+    }
+    PutWord(image::SignalCodeOffset(2), 5000);
+    Reload();
+    const QByteArray before = Bytes(0, image::kSize);
+    test::ScriptedMessageBoxes boxes;
+    for (const int entryId : {id::kToneA, id::kToneB, id::kToneC}) {
+      auto* entry = Get<C2ToneEdit>(entryId);
+      QTest::mouseClick(entry, Qt::LeftButton);
+      QVERIFY(entry->hasFocus());
+      Press(Qt::Key_Tab);
+      QVERIFY2(!Doc().IsModified(), qPrintable(QString::number(entryId)));
+    }
+    ClickTab(2);  // another set shows in the same fields
+    QTest::mouseClick(Get<C2ToneEdit>(id::kToneA), Qt::LeftButton);
+    Press(Qt::Key_Tab);
+    CGridCtrl& grid = Page().Grid();
+    grid.setFocus();
+    grid.SetFocusCell(2, 1);
+    Press(Qt::Key_Return);
+    QVERIFY(Page().CodeEntry().hasFocus());
+    Press(Qt::Key_Tab);
+    QVERIFY(Page().CodeEntry().isHidden());
+    QVERIFY(!Doc().IsModified());
+    QCOMPARE(Bytes(0, image::kSize), before);
+    QVERIFY(boxes.Shown().empty());
   }
 
   void gridCellIsEditedInItsEntry() {

@@ -533,3 +533,18 @@ TEST_F(InstalledProgram, NoShippedSettingsAnywhereIsTheMissingSettingsMessage) {
 }
 
 }  // namespace
+
+// Captions read aloud or written out (setting names, messages) lose their mnemonic marks.
+TEST(AppFilesCaption, WithoutMnemonicDropsTheMarkInEitherForm) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"S&quelch Level", "Squelch Level"},
+      {"静噪等级(&Q)", "静噪等级"},
+      {"请输入密码(&P)：", "请输入密码："},
+      {"* a&nd # (ms)", "* and # (ms)"},
+      {"Save && Exit", "Save & Exit"},
+      {"(&)", "()"},
+      {"Trailing &", "Trailing &"},
+      {"No mark", "No mark"},
+  };
+  for (const auto& [caption, text] : cases) EXPECT_EQ(WithoutMnemonic(caption), text) << caption;
+}
