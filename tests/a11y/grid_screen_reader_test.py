@@ -188,7 +188,8 @@ def main():
         check(rows.getAccessibleAt(2, 3).getRole() == pyatspi.ROLE_TABLE_CELL, "a cell is no table cell")
 
         # The keyboard: the window gets the X input focus, the grid the program's focus (as
-        # a screen reader's "focus" command does), then Down is pressed twice.
+        # a screen reader's "focus" command does; the window opens with it on CH 1), then
+        # Down is pressed twice.
         windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid)], env=environment,
                                  capture_output=True, text=True, timeout=WAIT_SECONDS).stdout.split()
         check(windows, "no window of Corvane on the display")
@@ -196,7 +197,7 @@ def main():
                        check=True)
         check(table.queryComponent().grabFocus(), "the grid did not take the focus")
 
-        for row in (0, 1):
+        for row in (1, 2):
             focused = Condition()
             expected = rows.getAccessibleAt(row, 0)
 
@@ -211,7 +212,7 @@ def main():
             cell = focused.result
             check(cell.getState().contains(pyatspi.STATE_FOCUSED), "the focused cell's state lacks focused")
             check(cell.name == channels[row][1], "the focused cell reads %r, not %r" % (cell.name, channels[row][1]))
-        print("ok: table of 16 rows, cell %r under %r, focus moved to CH 2" % (channels[0][1], headers[1]))
+        print("ok: table of 16 rows, cell %r under %r, focus moved to CH 3" % (channels[0][1], headers[1]))
         return 0
     except Failure as failure:
         print("FAILED: %s" % failure, file=sys.stderr)
