@@ -160,6 +160,8 @@ CMainFrame::CMainFrame(CTavroPgmApp& app) : app_(app) {
   CreateMenus();
   CreateToolBar();
   CreateAccelerators();
+  // Made now, so that fitting the window to the form counts its height.
+  statusBar();
   shortcutRouter_ = new PageShortcutRouter(*this);
   qApp->installEventFilter(shortcutRouter_);
   // Installed last, so that it sees a key first: a shortcut finds Undo enabled by the
