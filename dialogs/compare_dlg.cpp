@@ -6,15 +6,13 @@
 #include <QVBoxLayout>
 
 #include "settings/app_files.h"
+#include "ui/language.h"
 #include "ui/qt_text.h"
 
 CCompareDlg::CCompareDlg(const AppFiles& files, const std::vector<config_dump::Difference>& differences,
                          const std::string& otherName, QWidget* parent)
     : QDialog(parent), table_(new QTableWidget(static_cast<int>(differences.size()), 3, this)) {
   const LanguageTexts texts = files.Texts();
-  setWindowTitle(ToQString(texts.GetText("IDS_COMPARE_TITLE")));
-  table_->setHorizontalHeaderLabels({ToQString(texts.GetText("IDS_COMPARE_SETTING")),
-                                     ToQString(texts.GetText("IDS_COMPARE_THIS")), ToQString(otherName)});
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->verticalHeader()->hide();
@@ -29,11 +27,18 @@ CCompareDlg::CCompareDlg(const AppFiles& files, const std::vector<config_dump::D
       table_->setItem(row, column, item);
     }
   }
+
+  auto* close = new QPushButton(this);
+  close->setDefault(true);
+  ApplyWindowTexts(this, kNoTemplate, files, [this, &files, other = ToQString(otherName), close] {
+    const LanguageTexts texts = files.Texts();
+    setWindowTitle(ToQString(texts.GetText("IDS_COMPARE_TITLE")));
+    table_->setHorizontalHeaderLabels(
+        {ToQString(texts.GetText("IDS_COMPARE_SETTING")), ToQString(texts.GetText("IDS_COMPARE_THIS")), other});
+    close->setText(ToQString(texts.GetText("IDS_COMPARE_CLOSE")));
+  });
   table_->resizeColumnsToContents();
   table_->horizontalHeader()->setStretchLastSection(true);
-
-  auto* close = new QPushButton(ToQString(texts.GetText("IDS_COMPARE_CLOSE")), this);
-  close->setDefault(true);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(table_);
