@@ -234,6 +234,12 @@ std::string LanguageTexts::LocaleName() const {
   return found ? profile::TruncateUtf8(*found, kLanguageNameMaxBytes) : std::string();
 }
 
+std::optional<std::string> LanguageTexts::ToolkitText(std::string_view context, std::string_view source) const {
+  const std::string* found = Find("Qt", std::string(context) + "/" + std::string(source));
+  if (found == nullptr || found->empty()) return std::nullopt;
+  return profile::TruncateUtf8(*found, kTextMaxBytes);
+}
+
 std::optional<std::string> AppFiles::FindSetting(std::string_view section, std::string_view key) const {
   return profile::Find(settingsPath_, section, key);
 }

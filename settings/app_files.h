@@ -66,6 +66,9 @@ class LanguageTexts {
   // file does not say.
   std::string LanguageName() const;
   std::string LocaleName() const;
+  // A text of the toolkit's own that its translations lack, from section "Qt" (key
+  // "<context>/<source text>"); nullopt when the file has none.
+  std::optional<std::string> ToolkitText(std::string_view context, std::string_view source) const;
 
  private:
   const std::string* Find(std::string_view section, std::string_view key) const;

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTranslator>
 #include <QWidget>
+#include <optional>
 #include <utility>
 
 #include "settings/app_files.h"
@@ -42,8 +43,30 @@ class WindowTexts final : public QObject {
   const std::function<void()> ownTexts_;
 };
 
-// The toolkit's translations now installed; owned by the application object.
+// The toolkit's texts that its own translations lack (the file dialog's "Folder"),
+// from the language file; consulted after the toolkit's translations.
+class LanguageFileTranslator final : public QTranslator {
+ public:
+  LanguageFileTranslator(const AppFiles& files, QObject* parent) : QTranslator(parent), files_(files) {}
+
+  QString translate(const char* context, const char* sourceText, const char* /*disambiguation*/,
+                    int /*n*/) const override {
+    if (context == nullptr || sourceText == nullptr) return {};
+    const std::optional<std::string> text = files_.Texts().ToolkitText(context, sourceText);
+    return text ? ToQString(*text) : QString();
+  }
+  bool isEmpty() const override { return false; }
+
+ private:
+  const AppFiles files_;  // a copy: the translator may outlive the program's own
+};
+
+// The translators now installed; owned by the application object.
 QPointer<QTranslator>& InstalledTranslator() {
+  static QPointer<QTranslator> translator;
+  return translator;
+}
+QPointer<QTranslator>& InstalledFileTranslator() {
   static QPointer<QTranslator> translator;
   return translator;
 }
@@ -64,6 +87,15 @@ void UseLanguageOfFiles(const AppFiles& files) {
     QCoreApplication::removeTranslator(installed);
     delete installed;
   }
+  // Installed first, so that the toolkit's own translations are asked before it; it
+  // follows whichever language file `files` names now.
+  QPointer<QTranslator>& fromFile = InstalledFileTranslator();
+  if (fromFile) {
+    QCoreApplication::removeTranslator(fromFile);
+    delete fromFile;
+  }
+  fromFile = new LanguageFileTranslator(files, QCoreApplication::instance());
+  QCoreApplication::installTranslator(fromFile);
   auto* translator = new QTranslator(QCoreApplication::instance());
   // Finds qtbase_zh_CN.qm, else qtbase_zh.qm, ... in the folder the toolkit's package fills.
   if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMenu>
@@ -213,15 +214,19 @@ class LanguageTest : public QObject {
     QTest::addColumn<bool>("switched");  // through the menu, else at start
     QTest::addColumn<QStringList>("buttons");
     QTest::addColumn<QString>("openTitle");
-    QTest::newRow("Chinese at start") << "lang_cn" << false << QStringList{"是(&Y)", "否(&N)", "取消"} << "打开";
-    QTest::newRow("Chinese by the menu") << "lang_cn" << true << QStringList{"是(&Y)", "否(&N)", "取消"} << "打开";
-    QTest::newRow("English") << "lang_en" << false << QStringList{"&Yes", "&No", "Cancel"} << "Open";
+    QTest::addColumn<QString>("folderType");  // from the language file: Qt's catalogue lacks it
+    QTest::newRow("Chinese at start") << "lang_cn" << false << QStringList{"是(&Y)", "否(&N)", "取消"} << "打开"
+                                      << "文件夹";
+    QTest::newRow("Chinese by the menu") << "lang_cn" << true << QStringList{"是(&Y)", "否(&N)", "取消"} << "打开"
+                                         << "文件夹";
+    QTest::newRow("English") << "lang_en" << false << QStringList{"&Yes", "&No", "Cancel"} << "Open" << "Folder";
   }
   void qtsOwnTextsFollowTheLanguage() {
     QFETCH(QString, language);
     QFETCH(bool, switched);
     QFETCH(QStringList, buttons);
     QFETCH(QString, openTitle);
+    QFETCH(QString, folderType);
     if (language == QStringLiteral("lang_cn") && !QtChineseInstalled())
       QSKIP("Qt's Chinese translations are not installed (Debian package qt6-translations-l10n)");
     Start(switched ? "lang_en" : language.toLatin1().constData());
@@ -251,17 +256,21 @@ class LanguageTest : public QObject {
 
     QStringList filters;
     QString title;
+    QString folder;
     WhileModal([&] { AskFileName(&Frame(), Files(), FileDialogCall{false, {}, kDataFiles}); },
                [&](QWidget& window) {
                  auto& dialog = dynamic_cast<QFileDialog&>(window);
                  filters = dialog.nameFilters();
                  title = dialog.windowTitle();
+                 auto* model = dialog.findChild<QFileSystemModel*>();
+                 folder = model->type(model->index(QString::fromStdString(dir_->Path().string())));
                  dialog.reject();
                });
     QCOMPARE(filters, (QStringList{FileFilter(Files(), kDataFiles), FileFilter(Files(), kAllFiles)}));
     QVERIFY2(filters.front().startsWith(Text(Files(), "IDS_FILTER_DATA")) && filters.front().endsWith("(*.vxp)"),
              qPrintable(filters.front()));
     QCOMPARE(title, openTitle);
+    QCOMPARE(folder, folderType);
   }
 
   // Every window of the program shows the language file's captions: the title and
