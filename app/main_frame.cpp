@@ -23,8 +23,11 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTime>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -121,6 +124,14 @@ class CMainFrame::EditStepRecorder : public QObject {
       case QEvent::MouseButtonDblClick:
       case QEvent::Wheel:
         if (QApplication::activeModalWidget() == nullptr) frame_.RecordEditStep();
+        // The action changes the configuration only once it has been handled.
+        if (!markerPending_) {
+          markerPending_ = true;
+          QTimer::singleShot(0, this, [this] {
+            markerPending_ = false;
+            frame_.UpdateModifiedMarker();
+          });
+        }
         break;
       default: break;
     }
@@ -129,6 +140,7 @@ class CMainFrame::EditStepRecorder : public QObject {
 
  private:
   CMainFrame& frame_;
+  bool markerPending_ = false;
 };
 
 CMainFrame::CMainFrame(CTavroPgmApp& app) : app_(app) {
@@ -335,7 +347,12 @@ void CMainFrame::ApplyMenuTexts() {
   menuBar()->update();
 }
 
-void CMainFrame::UpdateTitle() { setWindowTitle(app_.DocumentTitle() + QStringLiteral(" - Corvane")); }
+void CMainFrame::UpdateTitle() {
+  setWindowTitle(QStringLiteral("[*]") + app_.DocumentTitle() + QStringLiteral(" - Corvane"));
+  UpdateModifiedMarker();
+}
+
+void CMainFrame::UpdateModifiedMarker() { setWindowModified(app_.Document().IsModified()); }
 
 void CMainFrame::UpdateRecentFileMenu() {
   const QStringList files = app_.RecentFiles();
@@ -360,6 +377,7 @@ void CMainFrame::OnInitialUpdate() {
 void CMainFrame::OnImageReplaced() {
   ApplyMenuTexts();
   view_->OnUpdate();
+  UpdateModifiedMarker();
 }
 
 void CMainFrame::FitToForm(FitMode mode) {
@@ -435,6 +453,20 @@ void CMainFrame::RunTransferDialog(bool isRead) {
                                 }},
                 isRead, this);
   dialog.exec();
+  ShowTransferDone(dialog);
+}
+
+void CMainFrame::ShowTransferDone(const CWRDlg& dialog) {
+  const char* key = nullptr;
+  switch (dialog.Result()) {
+    case CWRDlg::Outcome::None: return;
+    case CWRDlg::Outcome::Read: key = "IDS_STATUS_READ"; break;
+    case CWRDlg::Outcome::Written: key = "IDS_STATUS_WRITTEN"; break;
+    case CWRDlg::Outcome::WrittenAndVerified: key = "IDS_STATUS_VERIFIED"; break;
+  }
+  QString text = ToQString(app_.Files().GetText(key));
+  text.replace(QStringLiteral("%s"), QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+  statusBar()->showMessage(text);
 }
 
 void CMainFrame::OnRadioPassword() {

@@ -12,6 +12,7 @@
 
 class CTavroPgmApp;
 class CTavroPgmView;
+class CWRDlg;
 class QAction;
 class QActionGroup;
 class QKeyEvent;
@@ -49,8 +50,12 @@ class CMainFrame : public QMainWindow {
   void OnLanguage(const std::string& name);
   // Every text of the main window afresh from the language file: menus, pages, title.
   void Retranslate();
-  // "<document> - Corvane".
+  // "<document> - Corvane", with the desktop's marker ("*") while the configuration has
+  // unsaved changes.
   void UpdateTitle();
+  // The marker follows the document's modified flag: after each user action, each command
+  // and each dialog that may have changed the configuration.
+  void UpdateModifiedMarker();
   void UpdateRecentFileMenu();
   // After New or Open: the view reloads, and a window too small for the form grows.
   void OnInitialUpdate();
@@ -119,6 +124,8 @@ class CMainFrame : public QMainWindow {
   void CheckLanguageInUse();
   QAction* NewAction(int commandId, const QString& caption);
   void RunTransferDialog(bool isRead);
+  // The status bar says when the radio was last read or written (and verified).
+  void ShowTransferDone(const CWRDlg& dialog);
   // Undo (back) or Redo: the pages show the state reached, on the page of its first change.
   void MoveThroughHistory(bool back);
   // The dump keys of what the step Undo (back) or Redo would take changes; none when there

@@ -195,6 +195,7 @@ void CWRDlg::OnTimer() {
       return;
     case TransferState::ReadDone:
       Finish();
+      outcome_ = Outcome::Read;
       if (context_.imageReplaced) context_.imageReplaced();
       KeepReadBackup();
       return;
@@ -202,6 +203,7 @@ void CWRDlg::OnTimer() {
       Finish();
       // The buffer as sent: the radio's own calibration area came into it during the write.
       std::copy(job_->Image().begin(), job_->Image().end(), written_.begin());
+      outcome_ = Outcome::Written;
       if (verifyAfterWrite_) return StartVerification();
       End();
       return;
@@ -282,7 +284,10 @@ void CWRDlg::FinishVerification(TransferState state) {
   }
   const std::vector<image_diff::Difference> differences =
       image_diff::Differences(context_.files, written_, job_->Image());
-  if (differences.empty()) return End();
+  if (differences.empty()) {
+    outcome_ = Outcome::WrittenAndVerified;
+    return End();
+  }
   const QPointer<CWRDlg> alive(this);
   ShowMessageBox(this, MessageBoxCall{"IDS_PROMPT_VERIFYFAIL",
                                       image_diff::FailureText(context_.files, differences, kDifferencesShown),

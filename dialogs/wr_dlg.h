@@ -50,6 +50,9 @@ class CWRDlg : public QDialog {
   ~CWRDlg() override;
 
   bool IsRead() const { return isRead_; }
+  // What the dialog achieved, for the main window to say.
+  enum class Outcome { None, Read, Written, WrittenAndVerified };
+  Outcome Result() const { return outcome_; }
   // A transfer was started here and has neither ended nor been cancelled.
   bool IsTransferRunning() const;
 
@@ -105,6 +108,7 @@ class CWRDlg : public QDialog {
   std::shared_ptr<TransferJob> job_;
   bool verifyAfterWrite_ = false;  // this transfer's choice, taken at OK
   bool verifying_ = false;         // job_ is the read-back
+  Outcome outcome_ = Outcome::None;
   bool backingUp_ = false;         // job_ is the read of the radio before the write
   TransferOptions writeOptions_;   // the write's, taken at OK
   // The radio's configuration as the backup read found it; never the editor's document.

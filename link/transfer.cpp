@@ -56,7 +56,6 @@ std::shared_ptr<TransferJob> TransferJob::Prepare(CTavroPgmDoc& doc, SerialPort&
                                                   const CVoicePackage* packages, FileError* voiceError) {
   const bool isRead = options.isRead;
   std::shared_ptr<TransferJob> job(new TransferJob());
-  std::fill(job->buffer_.begin(), job->buffer_.end(), 0xFF);
   WriteVoiceData voice;
   if (!isRead) {
     voice = ReadWriteVoiceData(doc.Files().ProgramDirectory(), packages, options.overwriteVoice, job->buffer_);

@@ -86,9 +86,10 @@ class TransferJob {
   }
 
  private:
-  TransferJob() = default;
+  // The buffer starts as erased memory reads: 0xFF.
+  TransferJob() { buffer_.fill(0xFF); }
   TransferParams params_;
-  std::array<std::uint8_t, radio_memory::kSize> buffer_{};
+  std::array<std::uint8_t, radio_memory::kSize> buffer_;
   std::uint8_t version_ = 0;
   std::array<std::uint8_t, block::kVoiceIdSize> voiceId_{};
   std::thread worker_;

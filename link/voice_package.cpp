@@ -1,6 +1,7 @@
 #include "link/voice_package.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "settings/file_io.h"
 
@@ -70,8 +71,11 @@ std::string CVoicePackage::SelectedFileName() const {
 bool LoadVoiceData(const std::filesystem::path& file, std::span<std::uint8_t, CVoicePackage::kFileSize> buffer) {
   const std::optional<std::string> content = file_io::ReadFile(file, CVoicePackage::kFileSize);
   if (!content) return false;
-  const std::string padded = PaddedContent(*content);
-  std::copy(padded.begin() + CVoicePackage::kVoiceData, padded.end(), buffer.begin() + CVoicePackage::kVoiceData);
+  // A short file reads as padded with 0xFF, as PaddedContent does, without a padded copy.
+  const std::size_t from = std::min(content->size(), CVoicePackage::kVoiceData);
+  const std::size_t count = content->size() - from;
+  std::memcpy(buffer.data() + CVoicePackage::kVoiceData, content->data() + from, count);
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(CVoicePackage::kVoiceData + count), buffer.end(), 0xFF);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "link/voice_package.h"
 #include "radio/document.h"
 #include "radio/function_page.h"
+#include "settings/app_files.h"
 #include "ui/entry_controls.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
@@ -48,6 +49,11 @@ void CDlgFunc::LoadControls() {
 void CDlgFunc::ShowImage(bool keepTyping) {
   page_state::Controls states = fp::State(Doc(), Files(), languages_);
   for (page_state::Control& state : states) {
+    if (state.id == fp::id::kSpeechLanguage && state.entries.empty()) {
+      // Without voice packages beside the program the list says so, and where they go.
+      state = page_state::List(state.id, {Files().GetText("IDS_VOICE_NONE")}, 0, false);
+      state.hint = Files().GetText("IDS_VOICE_WHERE") + " " + Files().ProgramDirectory().string();
+    }
     if (state.kind != page_state::Kind::Text) continue;
     if (state.id == fp::id::kMessage) {
       // The message edit shows a stored message in full, beyond the typing limit.

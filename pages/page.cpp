@@ -88,5 +88,16 @@ void CPage::ShowStates(const page_state::Controls& states) {
       case page_state::Kind::Caption: break;
     }
     if (control->isEnabled() != state.enabled) control->setEnabled(state.enabled);
+    ShowHint(*control, ToQString(state.hint));
   }
+}
+
+void CPage::ShowHint(QWidget& control, const QString& hint) {
+  // Only a hint this function gave is taken away again: other tool tips stay.
+  static constexpr char kShownHint[] = "corvaneStateHint";
+  const QString shown = control.property(kShownHint).toString();
+  if (shown == hint) return;
+  control.setToolTip(hint);
+  control.setAccessibleDescription(hint);
+  control.setProperty(kShownHint, hint);
 }

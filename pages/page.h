@@ -51,6 +51,8 @@ class CPage : public QWidget {
   // changed, a text set only when it differs, so that a reload stays cheap and the user's
   // cursor stays where it was.
   void ShowStates(const page_state::Controls& states);
+  // A state's hint as the control's tool tip and accessible description.
+  static void ShowHint(QWidget& control, const QString& hint);
   const AppFiles& Files() const { return context_.files; }
   CTavroPgmDoc& Doc() const { return context_.doc; }
   Prompter& Questions() const { return context_.prompter; }

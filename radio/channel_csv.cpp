@@ -158,7 +158,15 @@ std::vector<Record> SplitRecords(std::string_view text, char delimiter, std::vec
     }
     Record record{line, {std::string()}};
     bool quoted = false;
+    const char stops[] = {'"', delimiter, '\n', '\r'};
+    const std::string_view unquotedStops(stops, sizeof stops);
+    constexpr std::string_view kQuotedStops = "\"\n";
     for (; at < text.size(); ++at) {
+      // A run of characters that are plain where they stand goes in at once.
+      const std::size_t plain = std::min(text.find_first_of(quoted ? kQuotedStops : unquotedStops, at), text.size());
+      record.fields.back().append(text.substr(at, plain - at));
+      at = plain;
+      if (at == text.size()) break;
       const char c = text[at];
       if (quoted) {
         if (c == '"' && at + 1 < text.size() && text[at + 1] == '"') {
@@ -239,12 +247,13 @@ std::string CellDecimal(std::string_view text) {
 std::string WithLineFeeds(std::string_view text) {
   std::string result;
   result.reserve(text.size());
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] != '\r') {
-      result += text[at];
-    } else if (at + 1 >= text.size() || text[at + 1] != '\n') {
-      result += '\n';
-    }
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t cr = std::min(text.find('\r', at), text.size());
+    result.append(text.substr(at, cr - at));
+    if (cr == text.size()) break;
+    if (cr + 1 == text.size() || text[cr + 1] != '\n') result += '\n';
+    at = cr + 1;
   }
   return result;
 }

@@ -14,8 +14,6 @@
 
 namespace {
 
-std::string ModelKey(std::string_view name, int model) { return std::string(name) + std::to_string(model); }
-
 std::int32_t ToEdge(std::int64_t hz) {
   return static_cast<std::int32_t>(std::min<std::int64_t>(hz, std::numeric_limits<std::int32_t>::max()));
 }
@@ -56,6 +54,21 @@ void CTavroPgmDoc::RestoreState(const State& state) {
 
 // ---------------------------------------------------------------- block and models
 
+// The "model" section of setting.ini, read once for all the lookups of one identification:
+// each single lookup would look at the file again.
+class CTavroPgmDoc::ModelTable {
+ public:
+  explicit ModelTable(const AppFiles& files) : settings_(files.Settings()) {}
+  const std::string* Id(int model) const { return Find("model", model); }
+  const std::string* Value(int model) const { return Find("value", model); }
+
+ private:
+  const std::string* Find(std::string_view name, int model) const {
+    return settings_ ? settings_->Find("model", std::string(name) + std::to_string(model)) : nullptr;
+  }
+  std::shared_ptr<const profile::IniFile> settings_;
+};
+
 void CTavroPgmDoc::DeleteContents() {
   std::copy(block::kFreshHeader.begin(), block::kFreshHeader.end(), Header().begin());
   std::fill(Image().begin(), Image().end(), image::kEmpty);
@@ -68,26 +81,25 @@ void CTavroPgmDoc::ResetVoiceId() {
 
 std::vector<int> CTavroPgmDoc::ModelNumbers(const AppFiles& files) {
   constexpr int kModelSlots = 16;
+  const ModelTable table(files);
   std::vector<int> models;
   for (int model = 0; model < kModelSlots; ++model) {
-    if (files.FindSetting("model", ModelKey("model", model)) && files.FindSetting("model", ModelKey("value", model)))
-      models.push_back(model);
+    if (table.Id(model) != nullptr && table.Value(model) != nullptr) models.push_back(model);
   }
   return models;
 }
 
 void CTavroPgmDoc::ApplyModel(int model) {
-  const std::optional<std::string> id = files_.FindSetting("model", ModelKey("model", model));
-  const std::optional<std::string> value = files_.FindSetting("model", ModelKey("value", model));
+  const ModelTable table(files_);
+  const std::string* id = table.Id(model);
+  const std::string* value = table.Value(model);
   modelIndex_ = model;
   // Without an entry the identifier and band data stay empty; the band falls back to the default.
-  if (id && value) {
-    codec::HexToBytes(*id,
-                      Image().subspan(image::kModelId, image::kModelIdSize));
-    codec::HexToBytes(*value,
-                      Image().subspan(image::kBandData, image::kBandDataSize));
+  if (id != nullptr && value != nullptr) {
+    codec::HexToBytes(*id, Image().subspan(image::kModelId, image::kModelIdSize));
+    codec::HexToBytes(*value, Image().subspan(image::kBandData, image::kBandDataSize));
   }
-  SetBandFromModel();
+  SetBandFromModel(table);
   WriteFactoryDefaults();
   ResetVoiceId();
 }
@@ -134,28 +146,31 @@ void CTavroPgmDoc::WriteFactoryDefaults() {
 void CTavroPgmDoc::IdentifyModel() {
   modelIndex_ = kNoModel;
   const auto image = Image();
+  const ModelTable table(files_);
   for (int model = 0; model < 16; ++model) {
-    const std::optional<std::string> id = files_.FindSetting("model", ModelKey("model", model));
-    if (!id) break;
+    const std::string* id = table.Id(model);
+    if (id == nullptr) break;
     std::array<std::uint8_t, image::kModelIdSize> idBytes{};
     codec::HexToBytes(*id, idBytes);
     if (!std::equal(idBytes.begin(), idBytes.end(), image.begin() + image::kModelId)) continue;
-    const std::optional<std::string> value = files_.FindSetting("model", ModelKey("value", model));
-    if (!value) continue;
+    const std::string* value = table.Value(model);
+    if (value == nullptr) continue;
     std::array<std::uint8_t, image::kBandEdgesSize> edges{};
     codec::HexToBytes(*value, edges);
     // The last matching entry wins.
     if (std::equal(edges.begin(), edges.end(), image.begin() + image::kBandData)) modelIndex_ = model;
   }
-  SetBandFromModel();
+  SetBandFromModel(table);
 }
 
-void CTavroPgmDoc::SetBandFromModel() {
+void CTavroPgmDoc::SetBandFromModel() { SetBandFromModel(ModelTable(files_)); }
+
+void CTavroPgmDoc::SetBandFromModel(const ModelTable& table) {
   bandLower_ = kDefaultLowerEdge;
   bandUpper_ = kDefaultUpperEdge;
   if (modelIndex_ == kNoModel) return;
-  const std::optional<std::string> value = files_.FindSetting("model", ModelKey("value", modelIndex_));
-  if (!value) return;
+  const std::string* value = table.Value(modelIndex_);
+  if (value == nullptr) return;
   std::array<std::uint8_t, image::kBandDataSize> band{};
   codec::HexToBytes(*value, band);
   // An edge goes through its text form and loses the single hertz digit.

@@ -93,6 +93,7 @@ class CTavroPgmDoc {
   // data each), ascending.
   static std::vector<int> ModelNumbers(const AppFiles& files);
   void IdentifyModel();
+  // The band edges of the identified model as setting.ini gives them now.
   void SetBandFromModel();
   // Speech language choice: false (nothing changed) when k is not a catalogue entry.
   bool SelectVoicePackage(std::size_t k);
@@ -173,6 +174,9 @@ class CTavroPgmDoc {
   std::span<const std::uint8_t, image::kChannelRecordSize> ChannelRecord(int channel) const;
 
  private:
+  // The model entries of setting.ini, read once for several lookups.
+  class ModelTable;
+  void SetBandFromModel(const ModelTable& table);
   class ModifiedIfChanged;
   template <std::size_t Offset, std::size_t Size>
   std::span<std::uint8_t, Size> Part() {

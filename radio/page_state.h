@@ -26,6 +26,9 @@ struct Control {
   bool checked = false;              // Check
   std::string text;                  // Text
   bool enabled = true;
+  // Why a control offers nothing, shown as its tool tip and told to screen readers; empty
+  // for none.
+  std::string hint;
 };
 using Controls = std::vector<Control>;
 

@@ -143,6 +143,8 @@ class AppFiles {
   std::optional<std::string> ResourceText(int id) const { return Texts().ResourceText(id); }
 
   // Settings of "setting.ini".
+  // The file as it is now, for several lookups (nullptr when it cannot be read).
+  std::shared_ptr<const profile::IniFile> Settings() const { return profile::Load(settingsPath_); }
   std::optional<std::string> FindSetting(std::string_view section, std::string_view key) const;
   std::string Setting(std::string_view section, std::string_view key, std::string_view defaultValue,
                       std::size_t maxBytes) const;

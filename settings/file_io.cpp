@@ -70,7 +70,8 @@ std::filesystem::path ReplacedFile(const std::filesystem::path& link) {
 // leaves after the umask, as any program's new file does.
 int CreateTemporaryBeside(const std::filesystem::path& path, mode_t mode, std::string& name) {
   static std::atomic<unsigned> counter{0};
-  std::random_device entropy;
+  // Opening the entropy source costs more than the rest of a small write: once per thread.
+  thread_local std::random_device entropy;
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".%d.%u.%08x", static_cast<int>(::getpid()), counter++, entropy());

@@ -354,7 +354,7 @@ class FunctionPageTest : public test::PageTest<CDlgFunc, CMyTab> {
       if (control->isEnabled() && control->focusPolicy() & Qt::TabFocus) expected.append(entry.id);
     }
     QVERIFY(expected.contains(id::kMessage) && expected.contains(id::kLongPressDuration));
-    Get<QComboBox>(id::kSpeechLanguage)->setFocus();
+    Page().ControlById(expected.first())->setFocus();
     QList<int> visited;
     for (QWidget* focus = QApplication::focusWidget(); Page().isAncestorOf(focus) && visited.size() < 60;
          focus = QApplication::focusWidget()) {
@@ -366,6 +366,18 @@ class FunctionPageTest : public test::PageTest<CDlgFunc, CMyTab> {
     Get<QComboBox>(id::kSquelchLevel)->setFocus();
     Press(Qt::Key_PageDown, Qt::ControlModifier);
     QCOMPARE(s_->host.currentIndex(), 1);
+    QVERIFY(!Doc().IsModified());
+  }
+
+  // Without voice packages beside the program the speech-language list is disabled and
+  // says where they go; with them it lists them and the hint is gone (below).
+  void withoutVoicePackagesTheListSaysWhereTheyGo() {
+    auto* list = Get<QComboBox>(id::kSpeechLanguage);
+    QVERIFY(!list->isEnabled());
+    QCOMPARE(list->currentText(), Text("IDS_VOICE_NONE"));
+    QCOMPARE(list->toolTip(), Text("IDS_VOICE_WHERE") + QLatin1Char(' ') +
+                                  QString::fromStdString(s_->files.ProgramDirectory().string()));
+    QCOMPARE(list->accessibleDescription(), list->toolTip());
     QVERIFY(!Doc().IsModified());
   }
 
@@ -411,6 +423,8 @@ class FunctionPageTest : public test::PageTest<CDlgFunc, CMyTab> {
     frame.View().Tabs().setCurrentIndex(1);
     auto* languages = frame.View().Page(1)->ControlAs<QComboBox>(id::kSpeechLanguage);
     QCOMPARE(languages->currentText(), QStringLiteral("Chinese"));
+    QVERIFY(languages->isEnabled());
+    QVERIFY(languages->toolTip().isEmpty());
 
     // Writes to a radio that starts with `memory` (none: all FF); gives its voice area after.
     const auto write = [&](const std::string& memory) -> std::string {

@@ -2,6 +2,8 @@
 // radio, save, open again, change a channel and write it back.
 
 #include <QAction>
+#include <QRegularExpression>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -55,6 +57,10 @@ class MainRoadTest : public QObject {
     QVERIFY(frame.Action(command::kEditUndo)->isEnabled());
     Transfer(frame, command::kProgramRead);
     QVERIFY(boxes.Shown().empty());
+    // The status bar says what was done, and when.
+    const QRegularExpression at(QStringLiteral(" at \\d\\d:\\d\\d:\\d\\d\\.$"));
+    QVERIFY(frame.statusBar()->currentMessage().startsWith(QStringLiteral("Read from the radio at ")));
+    QVERIFY(at.match(frame.statusBar()->currentMessage()).hasMatch());
     QVERIFY(!frame.Action(command::kEditUndo)->isEnabled());
     QCOMPARE(page.Grid().GetItemText(5, 1), QStringLiteral("462.562500"));
     QCOMPARE(page.Grid().GetItemText(7, 2), QStringLiteral("D754I"));
@@ -73,6 +79,7 @@ class MainRoadTest : public QObject {
     app->Document().SetChannelFrequency(9, true, "450.250000", app->Questions());
     Transfer(frame, command::kProgramWrite);
     QCOMPARE(boxes.Keys(), std::vector<std::string>{"IDS_WARN_CLEAR"});
+    QVERIFY(frame.statusBar()->currentMessage().startsWith(QStringLiteral("Written to the radio and verified at ")));
     const std::string written = radio.SavedMemory();
     QCOMPARE(written.size(), std::size_t{32768});
     const auto image = app->Document().Image();

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolTip>
+#include <QWindow>
 #include <QtTest>
 #include <fstream>
 
@@ -78,6 +79,8 @@ class MainWindowTest : public QObject {
   CTavroPgmApp& App() { return *app_; }
   CTavroPgmDoc& Doc() { return app_->Document(); }
   CMainFrame& Frame() { return app_->MainFrame(); }
+  // The title as the desktop shows it, the modified marker resolved.
+  QString ShownTitle() { return Frame().windowHandle()->title(); }
   CDlgCh& ChannelPage() { return *qobject_cast<CDlgCh*>(Frame().View().Page(0)); }
   void WriteLanguage(const char* section, const char* key, const char* value) {
     QVERIFY(profile::WriteString(app_->Files().LanguagePath(), section, key, value));
@@ -175,7 +178,7 @@ class MainWindowTest : public QObject {
 
   void newDocumentAtStartUpAsksNothingAndIsTitledDefault() {
     QVERIFY(Frame().isVisible());
-    QCOMPARE(Frame().windowTitle(), QStringLiteral("default - Corvane"));
+    QCOMPARE(ShownTitle(), QStringLiteral("default - Corvane"));
     QCOMPARE(Doc().ModelIndex(), 2);
     QVERIFY(!Doc().IsModified());
     QVERIFY(!App().SuppressClearPrompt());
@@ -209,7 +212,7 @@ class MainWindowTest : public QObject {
     app_.reset();
     app_ = Start({QString::fromStdString(file.string())});
     QVERIFY(app_);
-    QCOMPARE(Frame().windowTitle(), QStringLiteral("named.vxp - Corvane"));
+    QCOMPARE(ShownTitle(), QStringLiteral("named.vxp - Corvane"));
     QCOMPARE(Doc().ChannelFrequencyText(1, true), std::string("440.125000"));
     app_.reset();
     test::ScriptedMessageBoxes boxes;
@@ -451,7 +454,7 @@ class MainWindowTest : public QObject {
     QVERIFY(asked[0].save);
     QCOMPARE(asked[0].proposed, std::filesystem::path("default.vxp"));
     QCOMPARE(FileBytes(target).size(), std::size_t{1088});
-    QCOMPARE(Frame().windowTitle(), QStringLiteral("new name.vxp - Corvane"));
+    QCOMPARE(ShownTitle(), QStringLiteral("new name.vxp - Corvane"));
     QVERIFY(asked[0].type == kDataFiles);
     QCOMPARE(FileFilter(App().Files(), kDataFiles), QStringLiteral("Radio Program Data Files (*.vxp)"));
   }
@@ -525,7 +528,7 @@ class MainWindowTest : public QObject {
     test::ScriptedMessageBoxes boxes;
     QVERIFY(App().OpenDocumentFile(file));
     QCOMPARE(boxes.Keys(), std::vector<std::string>{"IDS_WARN_LOAD"});
-    QCOMPARE(Frame().windowTitle(), QStringLiteral("foreign.vxp - Corvane"));
+    QCOMPARE(ShownTitle(), QStringLiteral("foreign.vxp - Corvane"));
     for (std::uint8_t byte : Doc().Image()) QCOMPARE(byte, std::uint8_t{0xFF});
     QCOMPARE(ChannelPage().Grid().GetItemText(1, 1), QString());
   }
@@ -536,7 +539,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!App().OpenDocumentFile(*dir_ / "missing.vxp"));
     QCOMPARE(boxes.Keys(), (std::vector<std::string>{"IDS_SAVE_CHANGES", "IDS_ERROR_OPENFILE"}));
     QVERIFY(Doc().IsChannelUsed(3));
-    QCOMPARE(Frame().windowTitle(), QStringLiteral("default - Corvane"));
+    QCOMPARE(ShownTitle(), QStringLiteral("default - Corvane"));
   }
 
   // A folder opened or dropped by mistake is no file: the configuration, its undo
@@ -572,7 +575,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(boxes.Keys(), (std::vector<std::string>{"IDS_SAVE_CHANGES", "IDS_ERROR_OPENFILE"}));
     QVERIFY(Doc().HasState(edited));
     QVERIFY(Doc().IsModified());
-    QCOMPARE(Frame().windowTitle(), QStringLiteral("mine.vxp - Corvane"));
+    QTRY_COMPARE(ShownTitle(), QStringLiteral("*mine.vxp - Corvane"));
     QCOMPARE(undo->text(), undoText);
     QCOMPARE(grid.GetItemText(2, 1), QStringLiteral("441.500000"));
     Frame().OnCommand(command::kEditUndo);
@@ -592,8 +595,8 @@ class MainWindowTest : public QObject {
     inDrop = false;
     // The program the file came from is not kept waiting on our questions.
     QVERIFY(boxes.Shown().empty());
-    QCOMPARE(Frame().windowTitle(), QStringLiteral("default - Corvane"));
-    QTRY_COMPARE(Frame().windowTitle(), QStringLiteral("dropped.vxp - Corvane"));
+    QCOMPARE(ShownTitle(), QStringLiteral("default - Corvane"));
+    QTRY_COMPARE(ShownTitle(), QStringLiteral("dropped.vxp - Corvane"));
     QCOMPARE(boxes.Keys(), std::vector<std::string>{"IDS_SAVE_CHANGES"});
     QCOMPARE(askedInDrop, std::vector<bool>{false});
     QCOMPARE(ChannelPage().Grid().GetItemText(1, 1), QStringLiteral("440.125000"));
@@ -630,7 +633,7 @@ class MainWindowTest : public QObject {
     } else {
       DropOnFrame(QDir::currentPath() + QLatin1Char('/') + typed);
     }
-    QTRY_COMPARE(Frame().windowTitle(), QStringLiteral("named.vxp - Corvane"));
+    QTRY_COMPARE(ShownTitle(), QStringLiteral("named.vxp - Corvane"));
     QVERIFY(QDir::setCurrent(previous));
 
     Doc().SetChannelFrequency(2, true, "441.000000", App().Questions());
@@ -664,7 +667,7 @@ class MainWindowTest : public QObject {
 
     // Choosing an entry opens it; an entry whose file has gone is taken off.
     Frame().OnCommand(command::kFirstRecentFile + 1);
-    QCOMPARE(Frame().windowTitle(), QStringLiteral("file4.vxp - Corvane"));
+    QCOMPARE(ShownTitle(), QStringLiteral("file4.vxp - Corvane"));
     std::filesystem::remove(files[3]);
     test::ScriptedMessageBoxes boxes;
     Frame().OnCommand(command::kFirstRecentFile + 2);
@@ -737,7 +740,7 @@ class MainWindowTest : public QObject {
       QVERIFY(App().OpenDocumentFile(file));
     } else {
       DropOnFrame(QString::fromStdString(file.string()));
-      QTRY_COMPARE(Frame().windowTitle(), QStringLiteral("sized.vxp - Corvane"));
+      QTRY_COMPARE(ShownTitle(), QStringLiteral("sized.vxp - Corvane"));
     }
     QCOMPARE(Frame().windowState(), state);
     if (window == "too small") {
@@ -1270,14 +1273,20 @@ class MainWindowTest : public QObject {
       Type(text);
       Press(Qt::Key_Return);
     };
+    QCOMPARE(ShownTitle(), QStringLiteral("saved.vxp - Corvane"));
     typeInto(2, QStringLiteral("441.5"));
+    // The title marks unsaved changes as soon as the key that made them has been handled.
+    QTRY_COMPARE(ShownTitle(), QStringLiteral("*saved.vxp - Corvane"));
     test::ScriptedMessageBoxes boxes({PromptAnswer::Ok});
     Frame().OnCommand(command::kFileSave);
     QVERIFY(!Doc().IsModified());
+    QCOMPARE(ShownTitle(), QStringLiteral("saved.vxp - Corvane"));
     typeInto(3, QStringLiteral("442.5"));
     QVERIFY(Doc().IsModified());
+    QTRY_COMPARE(ShownTitle(), QStringLiteral("*saved.vxp - Corvane"));
     Frame().OnCommand(command::kEditUndo);
     QVERIFY(!Doc().IsModified());
+    QCOMPARE(ShownTitle(), QStringLiteral("saved.vxp - Corvane"));
     Frame().OnCommand(command::kEditUndo);
     QVERIFY(Doc().IsModified());
     QVERIFY(!Doc().IsChannelUsed(2));

@@ -80,6 +80,9 @@ TEST(VoicePackage, VoiceDataFillsTheUpperBufferAndAShortFileLeavesFF) {
   EXPECT_EQ(buffer[0x0400], 0x33);
   EXPECT_EQ(buffer[0x04FF], 0x33);
   EXPECT_TRUE(std::all_of(buffer.begin() + 0x0500, buffer.end(), [](std::uint8_t b) { return b == 0xFF; }));
+  // A file that ends before the voice data leaves the whole voice area erased.
+  ASSERT_TRUE(LoadVoiceData(folder.Write("tiny.enc", std::string(0x10, '\x33')), buffer));
+  EXPECT_TRUE(std::all_of(buffer.begin() + 0x0400, buffer.end(), [](std::uint8_t b) { return b == 0xFF; }));
   EXPECT_FALSE(LoadVoiceData(folder / "missing.enc", buffer));
 }
 
