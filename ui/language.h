@@ -19,6 +19,7 @@ inline constexpr int kNoTemplate = 0;
 // language changes while the window exists.
 void ApplyWindowTexts(QWidget* window, int templateId, const AppFiles& files, std::function<void()> ownTexts = {});
 
-// Loads the toolkit's translations for the locale of the language file in use and makes
-// that locale the default, then tells every window that the language has changed.
+// Loads the toolkit's translations for the locale of the language file in use (and the
+// few toolkit texts they lack from the language file's section "Qt") and makes that
+// locale the default, then tells every window that the language has changed.
 void UseLanguageOfFiles(const AppFiles& files);
