@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QAbstractSpinBox>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -201,6 +202,8 @@ void CMainFrame::CreateMenus() {
     for (const MenuItem& item : entry.items) {
       if (item.id == 0) {
         menu->addSeparator();
+      } else if (item.id == kLanguageMenuPlace) {
+        CreateLanguageMenu(*menu, ToQString(item.caption));
       } else if (item.id == kRecentFilePlace) {
         for (int index = 0; index < command::kRecentFileCount; ++index) {
           QAction* action = NewAction(command::kFirstRecentFile + index, {});
@@ -213,6 +216,54 @@ void CMainFrame::CreateMenus() {
     }
   }
   UpdateRecentFileMenu();
+}
+
+void CMainFrame::CreateLanguageMenu(QMenu& parent, const QString& caption) {
+  languageMenu_ = parent.addMenu(caption);
+  // One language at a time: the entries are checkable radio items, read so by screen readers.
+  languageGroup_ = new QActionGroup(languageMenu_);
+  languageGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+  connect(languageMenu_, &QMenu::aboutToShow, this, &CMainFrame::UpdateLanguageMenu);
+  UpdateLanguageMenu();
+}
+
+void CMainFrame::UpdateLanguageMenu() {
+  // The files as they are now: one may have been added beside the program meanwhile.
+  for (QAction* action : languageMenu_->actions()) delete action;
+  for (const LanguageChoice& choice : app_.Files().Languages()) {
+    QAction* action = languageMenu_->addAction(ToQString(choice.name));
+    action->setCheckable(true);
+    action->setData(QString::fromStdString(choice.file));
+    action->setActionGroup(languageGroup_);
+    connect(action, &QAction::triggered, this, [this, file = choice.file] { OnLanguage(file); });
+  }
+  CheckLanguageInUse();
+}
+
+void CMainFrame::CheckLanguageInUse() {
+  const QString inUse = QString::fromStdString(app_.Files().LanguageFile());
+  for (QAction* action : languageMenu_->actions()) action->setChecked(action->data().toString() == inUse);
+}
+
+void CMainFrame::OnLanguage(const std::string& name) {
+  // The field being edited keeps what was typed: the pages are shown afresh below.
+  CommitFocusedEdit();
+  const bool stored = app_.SwitchLanguage(name);
+  Retranslate();
+  if (!stored) {
+    const AppFiles& files = app_.Files();
+    ShowMessageBox(this, MessageBoxCall{"IDS_LANGUAGE_NOTSTORED",
+                                        files.GetText("IDS_LANGUAGE_NOTSTORED") + "\n" + files.SettingsPath().string(),
+                                        files.GetText("IDS_ERROR"), PromptIcon::Exclamation, PromptButtons::Ok});
+  }
+}
+
+void CMainFrame::Retranslate() {
+  ApplyMenuTexts();
+  CheckLanguageInUse();
+  // The pages take their captions, option lists and headers afresh as they reload.
+  view_->OnUpdate();
+  UpdateTitle();
 }
 
 void CMainFrame::CreateToolBar() {
@@ -298,9 +349,12 @@ void CMainFrame::ApplyMenuTexts() {
     menus_[position]->setTitle(ToQString(files.GetText(menus[position].captionKey)));
     for (const MenuItem& item : menus[position].items) {
       if (item.captionKey.empty()) continue;
-      if (QAction* action = Action(item.id)) action->setText(ToQString(files.GetText(item.captionKey)));
+      QAction* action = item.id == kLanguageMenuPlace ? languageMenu_->menuAction() : Action(item.id);
+      if (action != nullptr) action->setText(ToQString(files.GetText(item.captionKey)));
     }
   }
+  // Its name shows in the window's context menu, where it is shown or hidden.
+  toolBar_->setWindowTitle(ToQString(files.GetText("IDS_TOOLBAR")));
   UpdateEditActions();
   menuBar()->update();
 }
@@ -490,11 +544,11 @@ void CMainFrame::OnFileExportPdf() {
   const std::filesystem::path document = app_.Document().PathName();
   const std::filesystem::path proposed =
       document.empty() ? std::filesystem::path("default.pdf") : std::filesystem::path(document).replace_extension(".pdf");
-  if (const auto path = AskPdfFileName(this, proposed)) ExportPdf(*path);
+  if (const auto path = AskFileName(this, app_.Files(), FileDialogCall{true, proposed, kPdfFiles})) ExportPdf(*path);
 }
 
 void CMainFrame::OnFileCompare() {
-  const std::optional<std::filesystem::path> path = AskDataFileName(this, FileDialogCall{false, {}});
+  const std::optional<std::filesystem::path> path = AskFileName(this, app_.Files(), FileDialogCall{false, {}, kDataFiles});
   if (!path) return;
   const AppFiles& files = app_.Files();
   CTavroPgmDoc other(files);
@@ -549,7 +603,7 @@ bool CMainFrame::ExportPdf(const std::filesystem::path& path) {
 }
 
 void CMainFrame::OnFileImportCsv() {
-  const std::optional<std::filesystem::path> path = AskFileName(this, {false, {}, kCsvFileFilter, "csv"});
+  const std::optional<std::filesystem::path> path = AskFileName(this, app_.Files(), {false, {}, kCsvFiles});
   if (!path) return;
   const AppFiles& files = app_.Files();
   std::vector<channel_csv::Problem> problems;
@@ -577,7 +631,7 @@ void CMainFrame::OnFileExportCsv() {
   const std::filesystem::path document = app_.Document().PathName();
   const std::filesystem::path proposed =
       document.empty() ? std::filesystem::path("channels.csv") : std::filesystem::path(document).replace_extension(".csv");
-  const std::optional<std::filesystem::path> path = AskFileName(this, {true, proposed, kCsvFileFilter, "csv"});
+  const std::optional<std::filesystem::path> path = AskFileName(this, app_.Files(), {true, proposed, kCsvFiles});
   if (!path) return;
   FileError error;
   if (!channel_csv::ExportFile(app_.Document(), *path, error)) ShowFileError(this, app_.Files(), error);

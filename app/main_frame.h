@@ -14,6 +14,7 @@ class CTavroPgmApp;
 class CTavroPgmView;
 class CWRDlg;
 class QAction;
+class QActionGroup;
 class QKeyEvent;
 class QMenu;
 class QPrinter;
@@ -38,8 +39,17 @@ class CMainFrame : public QMainWindow {
   void OnCommand(int commandId);
   // Stores the edit in progress in the focused field, which keeps the focus.
   void CommitFocusedEdit();
-  // Menu captions from the language file.
+  // Menu captions (and the toolbar's name) from the language file.
   void ApplyMenuTexts();
+  // Setup > Language: the language files beside the program, the one in use checked.
+  QMenu& LanguageMenu() { return *languageMenu_; }
+  // Lists the language files found now; called each time the menu opens.
+  void UpdateLanguageMenu();
+  // Switches to the language file `name` (a choice of the Language menu) and shows the
+  // main window in it at once; a message says when setting.ini could not keep the choice.
+  void OnLanguage(const std::string& name);
+  // Every text of the main window afresh from the language file: menus, pages, title.
+  void Retranslate();
   // "<document> - Corvane", with the desktop's marker ("*") while the configuration has
   // unsaved changes.
   void UpdateTitle();
@@ -108,6 +118,10 @@ class CMainFrame : public QMainWindow {
   void CreateMenus();
   void CreateToolBar();
   void CreateAccelerators();
+  // The Language submenu of `parent`, under the template caption `caption`.
+  void CreateLanguageMenu(QMenu& parent, const QString& caption);
+  // Checks the entry of the language file in use.
+  void CheckLanguageInUse();
   QAction* NewAction(int commandId, const QString& caption);
   void RunTransferDialog(bool isRead);
   // The status bar says when the radio was last read or written (and verified).
@@ -136,6 +150,8 @@ class CMainFrame : public QMainWindow {
   std::map<int, QAction*> actions_;
   std::vector<QMenu*> menus_;
   std::vector<QAction*> recentFileActions_;
+  QMenu* languageMenu_ = nullptr;
+  QActionGroup* languageGroup_ = nullptr;
   class PageShortcutRouter;
   PageShortcutRouter* shortcutRouter_ = nullptr;
   class EditStepRecorder;

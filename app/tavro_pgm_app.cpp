@@ -12,6 +12,7 @@
 #include "dialogs/wr_dlg.h"
 #include "ui/dialog_template.h"
 #include "ui/file_dialog.h"
+#include "ui/language.h"
 #include "ui/qt_text.h"
 
 std::unique_ptr<CTavroPgmApp> CTavroPgmApp::InitInstance(const QStringList& arguments) {
@@ -68,7 +69,9 @@ CTavroPgmApp::CTavroPgmApp(AppFiles files)
       voices_(files_.ProgramDirectory()),
       doc_(files_, &voices_),
       questions_(nullptr, files_),
-      settings_(OpenUserSettings()) {}
+      settings_(OpenUserSettings()) {
+  UseLanguageOfFiles(files_);
+}
 
 CTavroPgmApp::~CTavroPgmApp() {
   frame_.reset();
@@ -89,7 +92,7 @@ void CTavroPgmApp::OnFileNew() {
 }
 
 void CTavroPgmApp::OnFileOpen() {
-  if (const auto path = AskDataFileName(frame_.get(), FileDialogCall{false, {}})) OpenDocumentFile(*path);
+  if (const auto path = AskFileName(frame_.get(), files_, FileDialogCall{false, {}, kDataFiles})) OpenDocumentFile(*path);
 }
 
 namespace {
@@ -166,7 +169,7 @@ bool CTavroPgmApp::DoSave(const std::filesystem::path& path) {
   if (!writable) {
     const std::filesystem::path proposed =
         doc_.PathName().empty() ? std::filesystem::path("default.vxp") : doc_.PathName();
-    const auto chosen = AskDataFileName(frame_.get(), FileDialogCall{true, proposed});
+    const auto chosen = AskFileName(frame_.get(), files_, FileDialogCall{true, proposed, kDataFiles});
     if (!chosen) return false;
     target = FullPath(*chosen);
   }
@@ -254,6 +257,12 @@ void CTavroPgmApp::OpenRecentFile(int index) {
 void CTavroPgmApp::OnAppAbout() {
   CAboutDlg dialog(files_, frame_.get());
   dialog.exec();
+}
+
+bool CTavroPgmApp::SwitchLanguage(const std::string& name) {
+  const bool stored = files_.SwitchLanguage(name);
+  UseLanguageOfFiles(files_);
+  return stored;
 }
 
 void CTavroPgmApp::OnSetupPort() {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "link/serial.h"
 #include "link/voice_package.h"
@@ -71,6 +72,10 @@ class CTavroPgmApp {
 
   void OnAppAbout();
   void OnSetupPort();
+  // Setup > Language: the language file `name` from now on, with the toolkit's
+  // translations and locale for it, stored in setting.ini; false when setting.ini could
+  // not be written (the language is used all the same).
+  bool SwitchLanguage(const std::string& name);
 
  private:
   explicit CTavroPgmApp(AppFiles files);

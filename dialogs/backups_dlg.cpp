@@ -13,6 +13,7 @@
 #include "settings/app_files.h"
 #include "settings/file_io.h"
 #include "ui/dialog_template.h"
+#include "ui/language.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 
@@ -34,16 +35,7 @@ CBackupsDlg::CBackupsDlg(const AppFiles& files, const CVoicePackage& voices,
                          std::optional<std::filesystem::path> folder, QWidget* parent)
     : QDialog(parent), files_(files), folder_(std::move(folder)) {
   BuildFromTemplate(this, dialog_id::kBackups);
-  ApplyDialogTexts(this, dialog_id::kBackups, files_);
-  const LanguageTexts texts = files_.Texts();
-
   QTreeWidget& list = List();
-  QStringList headers(kColumnCount);
-  headers[kTimeColumn] = ToQString(texts.GetText("IDS_BACKUP_TIME"));
-  headers[kModelColumn] = ToQString(texts.GetText("IDS_BACKUP_MODEL"));
-  headers[kChannelsColumn] = ToQString(texts.GetText("IDS_BACKUP_CHANNELS"));
-  headers[kVoiceColumn] = ToQString(texts.GetText("IDS_BACKUP_VOICE"));
-  list.setHeaderLabels(headers);
 
   const std::vector<backup::Entry> entries = folder_ ? backup::List(files_, *folder_) : std::vector<backup::Entry>{};
   for (const backup::Entry& entry : entries) {
@@ -56,20 +48,11 @@ CBackupsDlg::CBackupsDlg(const AppFiles& files, const CVoicePackage& voices,
     item->setData(kTimeColumn, Qt::UserRole, QString::fromStdString(entry.path.string()));
     item->setToolTip(kTimeColumn, QString::fromStdString(entry.path.string()));
   }
-  for (int column = 0; column < kColumnCount; ++column) list.resizeColumnToContents(column);
   if (list.topLevelItemCount() > 0) list.setCurrentItem(list.topLevelItem(0));
-
-  const QString folderText = QString::fromStdString(folder_ ? folder_->string() : std::string());
-  Control<QLabel>(this, kFolderId)
-      ->setText(entries.empty() ? ToQString(texts.GetText("IDS_BACKUP_NONE")) + QLatin1Char(' ') + folderText
-                                : folderText);
   Control<QLabel>(this, kFolderId)->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  // The text under the list describes it, for a screen reader on the list.
-  list.setAccessibleDescription(Control<QLabel>(this, kFolderId)->text());
+  ApplyWindowTexts(this, dialog_id::kBackups, files_, [this] { ShowOwnTexts(); });
 
   auto* open = Control<QPushButton>(this, kIdOk);
-  open->setText(ToQString(texts.GetText("IDS_BACKUP_OPEN")));
-  Control<QPushButton>(this, kIdCancel)->setText(ToQString(texts.GetText("IDS_COMPARE_CLOSE")));
   open->setEnabled(!entries.empty());
   connect(open, &QPushButton::clicked, this, &CBackupsDlg::OnOpen);
   connect(&list, &QTreeWidget::itemActivated, this, &CBackupsDlg::OnOpen);
@@ -77,6 +60,27 @@ CBackupsDlg::CBackupsDlg(const AppFiles& files, const CVoicePackage& voices,
   auto* openFolder = Control<QPushButton>(this, kOpenFolderId);
   openFolder->setEnabled(folder_.has_value());
   connect(openFolder, &QPushButton::clicked, this, &CBackupsDlg::OnOpenFolder);
+}
+
+void CBackupsDlg::ShowOwnTexts() {
+  const LanguageTexts texts = files_.Texts();
+  QTreeWidget& list = List();
+  QStringList headers(kColumnCount);
+  headers[kTimeColumn] = ToQString(texts.GetText("IDS_BACKUP_TIME"));
+  headers[kModelColumn] = ToQString(texts.GetText("IDS_BACKUP_MODEL"));
+  headers[kChannelsColumn] = ToQString(texts.GetText("IDS_BACKUP_CHANNELS"));
+  headers[kVoiceColumn] = ToQString(texts.GetText("IDS_BACKUP_VOICE"));
+  list.setHeaderLabels(headers);
+  for (int column = 0; column < kColumnCount; ++column) list.resizeColumnToContents(column);
+
+  const QString folderText = QString::fromStdString(folder_ ? folder_->string() : std::string());
+  Control<QLabel>(this, kFolderId)
+      ->setText(list.topLevelItemCount() == 0 ? ToQString(texts.GetText("IDS_BACKUP_NONE")) + QLatin1Char(' ') + folderText
+                                              : folderText);
+  // The text under the list describes it, for a screen reader on the list.
+  list.setAccessibleDescription(Control<QLabel>(this, kFolderId)->text());
+  Control<QPushButton>(this, kIdOk)->setText(ToQString(texts.GetText("IDS_BACKUP_OPEN")));
+  Control<QPushButton>(this, kIdCancel)->setText(ToQString(texts.GetText("IDS_COMPARE_CLOSE")));
 }
 
 QTreeWidget& CBackupsDlg::List() const { return *Control<QTreeWidget>(this, kListId); }

@@ -30,6 +30,8 @@ class CBackupsDlg : public QDialog {
   const std::filesystem::path& ChosenPath() const { return chosen_; }
 
  private:
+  // The texts the captions do not name: headers, the folder line, the buttons' words.
+  void ShowOwnTexts();
   void OnOpen();
   void OnOpenFolder();
 

@@ -6,15 +6,13 @@
 #include <QVBoxLayout>
 
 #include "settings/app_files.h"
+#include "ui/language.h"
 #include "ui/qt_text.h"
 
 CCompareDlg::CCompareDlg(const AppFiles& files, const std::vector<config_dump::Difference>& differences,
                          const std::string& otherName, QWidget* parent)
     : QDialog(parent), table_(new QTableWidget(static_cast<int>(differences.size()), 3, this)) {
   const LanguageTexts texts = files.Texts();
-  setWindowTitle(ToQString(texts.GetText("IDS_COMPARE_TITLE")));
-  table_->setHorizontalHeaderLabels({ToQString(texts.GetText("IDS_COMPARE_SETTING")),
-                                     ToQString(texts.GetText("IDS_COMPARE_THIS")), ToQString(otherName)});
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->verticalHeader()->hide();
@@ -29,6 +27,16 @@ CCompareDlg::CCompareDlg(const AppFiles& files, const std::vector<config_dump::D
       table_->setItem(row, column, item);
     }
   }
+
+  auto* close = new QPushButton(this);
+  close->setDefault(true);
+  ApplyWindowTexts(this, kNoTemplate, files, [this, &files, other = ToQString(otherName), close] {
+    const LanguageTexts texts = files.Texts();
+    setWindowTitle(ToQString(texts.GetText("IDS_COMPARE_TITLE")));
+    table_->setHorizontalHeaderLabels(
+        {ToQString(texts.GetText("IDS_COMPARE_SETTING")), ToQString(texts.GetText("IDS_COMPARE_THIS")), other});
+    close->setText(ToQString(texts.GetText("IDS_COMPARE_CLOSE")));
+  });
   // Both files' values stay in view, however long one of them is (an embedded message):
   // the two value columns share the width, and long values wrap.
   QHeaderView* header = table_->horizontalHeader();
@@ -37,9 +45,6 @@ CCompareDlg::CCompareDlg(const AppFiles& files, const std::vector<config_dump::D
   header->setSectionResizeMode(2, QHeaderView::Stretch);
   table_->setWordWrap(true);
   table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-
-  auto* close = new QPushButton(ToQString(texts.GetText("IDS_COMPARE_CLOSE")), this);
-  close->setDefault(true);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(table_);

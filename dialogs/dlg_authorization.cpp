@@ -13,6 +13,7 @@
 #include "settings/app_files.h"
 #include "ui/dialog_template.h"
 #include "ui/file_dialog.h"
+#include "ui/language.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 
@@ -30,10 +31,7 @@ QValidator* TypedDigits(QObject* parent) {
 CDlgAuthorization::CDlgAuthorization(const TransferContext& context, QWidget* parent)
     : QDialog(parent), context_(context) {
   BuildFromTemplate(this, dialog_id::kAuthorization);
-  // The controls keep the template's captions; only the icon and the title follow the language.
-  setWindowIcon(ProgramIcon());
-  if (const auto title = context_.files.Texts().ResourceText(dialog_id::kAuthorization))
-    setWindowTitle(ToQString(*title));
+  ApplyWindowTexts(this, dialog_id::kAuthorization, context_.files);
 
   for (int id : {kPasswordEdit, kNewPasswordEdit, kAgainEdit}) {
     Edit(id)->setValidator(TypedDigits(Edit(id)));
@@ -124,7 +122,7 @@ void CDlgAuthorization::OnChangePassword() {
 }
 
 void CDlgAuthorization::OnLoadPassword() {
-  const auto path = AskFileName(this, FileDialogCall{false, {}, kPasswordFileFilter});
+  const auto path = AskFileName(this, context_.files, FileDialogCall{false, {}, kPasswordFiles});
   if (!path) return;
   FileError error;
   if (const std::optional<std::string> password = LoadPasswordFile(*path, error))
@@ -139,7 +137,7 @@ void CDlgAuthorization::OnSavePassword() {
     ShowOutcome(PasswordOutcome::LengthWrong);
     return;
   }
-  const auto path = AskFileName(this, FileDialogCall{true, {}, kPasswordFileFilter});
+  const auto path = AskFileName(this, context_.files, FileDialogCall{true, {}, kPasswordFiles});
   if (!path) return;
   FileError error;
   if (!SavePasswordFile(*path, password, error)) ShowFileError(this, context_.files, error);

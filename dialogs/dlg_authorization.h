@@ -9,6 +9,7 @@
 
 #include "dialogs/wr_dlg.h"
 #include "link/radio_password.h"
+#include "ui/file_dialog.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -26,8 +27,8 @@ class CDlgAuthorization : public QDialog {
   static constexpr int kAgainEdit = 1224;
   static constexpr int kSaveButton = 1225;
   static constexpr int kChangeButton = 1226;
-  // The file dialogs' file type.
-  static constexpr char kPasswordFileFilter[] = "Password Files (.txt)|*.txt||";
+  // The file dialogs' file type: the password in clear on the first line.
+  static constexpr FileType kPasswordFiles{"IDS_FILTER_PASSWORD", "*.txt", ""};
 
   explicit CDlgAuthorization(const TransferContext& context, QWidget* parent = nullptr);
 

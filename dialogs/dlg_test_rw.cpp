@@ -12,13 +12,14 @@
 #include "radio/image_map.h"
 #include "settings/app_files.h"
 #include "ui/dialog_template.h"
+#include "ui/language.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 
 CDlgTestRW::CDlgTestRW(const TransferContext& context, QWidget* parent) : QDialog(parent), context_(context) {
   BuildFromTemplate(this, dialog_id::kCalibration);
   setFixedSize(size());
-  ApplyDialogTexts(this, dialog_id::kCalibration, context_.files);
+  ApplyWindowTexts(this, dialog_id::kCalibration, context_.files);
   const std::pair<int, void (CDlgTestRW::*)()> buttons[] = {
       {kReadId, &CDlgTestRW::OnRead}, {kWriteId, &CDlgTestRW::OnWrite}, {kExitId, &CDlgTestRW::reject}};
   for (const auto& [id, handler] : buttons) {

@@ -18,6 +18,7 @@
 #include "radio/document.h"
 #include "settings/app_files.h"
 #include "ui/dialog_template.h"
+#include "ui/language.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 
@@ -59,13 +60,9 @@ CPortDlg::CPortDlg(const AppFiles& files, CSerial& port, QWidget* parent, std::f
       relistTimer_(new QTimer(this)) {
   system_.root = root_;
   BuildFromTemplate(this, dialog_id::kPort);
-  ApplyDialogTexts(this, dialog_id::kPort, files_);
-  const LanguageTexts texts = files_.Texts();
-
   auto* choice = Control<QComboBox>(this, kPortChoice);
   for (int n = 1; n <= kPortCount; ++n) {
-    portNames_[n - 1] = PortButton(this, n)->text();
-    choice->addItem(portNames_[n - 1]);
+    choice->addItem(QString());
     connect(PortButton(this, n), &QRadioButton::toggled, choice, [choice, n](bool checked) {
       if (checked) choice->setCurrentIndex(n - 1);
     });
@@ -73,16 +70,7 @@ CPortDlg::CPortDlg(const AppFiles& files, CSerial& port, QWidget* parent, std::f
   auto* state = Control<QPlainTextEdit>(this, kPortState);
   // The advice may hold a command to copy; the keyboard selects it as well as the mouse.
   state->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  auto* list = Control<QTreeWidget>(this, kCableList);
-  QStringList headers(kCableColumnCount);
-  headers[kDeviceColumn] = ToQString(texts.GetText("IDS_CABLE_DEVICE"));
-  headers[kAssignedColumn] = ToQString(texts.GetText("IDS_CABLE_PORT"));
-  headers[kProductColumn] = ToQString(texts.GetText("IDS_CABLE_PRODUCT"));
-  headers[kUsbIdColumn] = ToQString(texts.GetText("IDS_CABLE_USBID"));
-  headers[kDriverColumn] = ToQString(texts.GetText("IDS_CABLE_DRIVER"));
-  headers[kSerialColumn] = ToQString(texts.GetText("IDS_CABLE_SERIAL"));
-  headers[kByIdColumn] = ToQString(texts.GetText("IDS_CABLE_BYID"));
-  list->setHeaderLabels(headers);
+  ApplyWindowTexts(this, dialog_id::kPort, files_, [this] { ShowOwnTexts(); });
 
   connect(Control<QPushButton>(this, kIdOk), &QPushButton::clicked, this, &CPortDlg::OnOK);
   connect(Control<QPushButton>(this, kIdCancel), &QPushButton::clicked, this, &QDialog::reject);
@@ -112,6 +100,30 @@ CPortDlg::CPortDlg(const AppFiles& files, CSerial& port, QWidget* parent, std::f
 std::string CPortDlg::DeviceOfPort(int port) const {
   const auto assigned = assignments_.find(port);
   return assigned != assignments_.end() ? assigned->second : DevicePathForPort(files_.SettingsPath(), port);
+}
+
+void CPortDlg::ShowOwnTexts() {
+  const LanguageTexts texts = files_.Texts();
+  auto* choice = Control<QComboBox>(this, kPortChoice);
+  for (int n = 1; n <= kPortCount; ++n) {
+    // The port's name as the captions give it, without the device shown beside it.
+    portNames_[n - 1] = ToQString(texts.ResourceText(kFirstPortButton - 1 + n).value_or("COM" + std::to_string(n)));
+    const std::string device = DeviceOfPort(n);
+    PortButton(this, n)->setText(device.empty() ? portNames_[n - 1] : portNames_[n - 1] + kDeviceGap + ToQString(device));
+    choice->setItemText(n - 1, portNames_[n - 1]);
+  }
+  auto* list = Control<QTreeWidget>(this, kCableList);
+  QStringList headers(kCableColumnCount);
+  headers[kDeviceColumn] = ToQString(texts.GetText("IDS_CABLE_DEVICE"));
+  headers[kAssignedColumn] = ToQString(texts.GetText("IDS_CABLE_PORT"));
+  headers[kProductColumn] = ToQString(texts.GetText("IDS_CABLE_PRODUCT"));
+  headers[kUsbIdColumn] = ToQString(texts.GetText("IDS_CABLE_USBID"));
+  headers[kDriverColumn] = ToQString(texts.GetText("IDS_CABLE_DRIVER"));
+  headers[kSerialColumn] = ToQString(texts.GetText("IDS_CABLE_SERIAL"));
+  headers[kByIdColumn] = ToQString(texts.GetText("IDS_CABLE_BYID"));
+  list->setHeaderLabels(headers);
+  ShowPortState();
+  ShowCables();
 }
 
 void CPortDlg::ProbePorts() {

@@ -50,6 +50,9 @@ class CPortDlg : public QDialog {
   std::string DeviceOfPort(int port) const;
   // Tries each port: its caption shows its device; one that cannot be opened is disabled,
   // with the reason as its tool tip.
+  // What the captions do not name, in the language in use: the ports' names with their
+  // devices, the cable list's headers, the accessible names, the state and cable texts.
+  void ShowOwnTexts();
   void ProbePorts();
   void ShowPortState();
   // Reads the cables present and shows them.

@@ -15,12 +15,13 @@
 #include "radio/document.h"
 #include "radio/image_map.h"
 #include "ui/dialog_template.h"
+#include "ui/language.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 
 CTestDlg::CTestDlg(const TransferContext& context, QWidget* parent) : QDialog(parent), context_(context) {
   BuildFromTemplate(this, dialog_id::kTestMode);
-  ApplyDialogTexts(this, dialog_id::kTestMode, context_.files);
+  ApplyWindowTexts(this, dialog_id::kTestMode, context_.files);
   accessCode_ = Control<QLineEdit>(this, kAccessCodeId);
   manualAdjust_ = Control<QCheckBox>(this, kManualAdjustId);
   test1_ = Control<QPushButton>(this, kTest1Id);

@@ -16,6 +16,7 @@
 #include "link/test_functions.h"
 #include "settings/app_files.h"
 #include "ui/dialog_template.h"
+#include "ui/language.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 #include "ui/up_down.h"
@@ -48,7 +49,7 @@ void NoDefaultButton(QPushButton* button) {
 
 CTestFunction::CTestFunction(const TransferContext& context, QWidget* parent) : QDialog(parent), context_(context) {
   BuildFromTemplate(this, dialog_id::kTestFunction, CreateTestFunctionControl);
-  ApplyDialogTexts(this, dialog_id::kTestFunction, context_.files);
+  ApplyWindowTexts(this, dialog_id::kTestFunction, context_.files);
   slider_ = Control<QSlider>(this, kSliderId);
   spin_ = Control<CUpDown>(this, kSpinId);
   valueEdit_ = Control<QLineEdit>(this, kValueId);

@@ -17,6 +17,7 @@
 #include "radio/image_diff.h"
 #include "settings/app_files.h"
 #include "ui/dialog_template.h"
+#include "ui/language.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 #include "ui/user_settings.h"
@@ -42,8 +43,8 @@ std::shared_ptr<TransferJob>& PendingJob() {
 CWRDlg::CWRDlg(const TransferContext& context, bool isRead, QWidget* parent)
     : QDialog(parent), context_(context), isRead_(isRead) {
   BuildFromTemplate(this, dialog_id::kTransfer);
-  ApplyDialogTexts(this, dialog_id::kTransfer, context_.files);
-  setWindowTitle(Text(isRead_ ? "IDS_READDATA" : "IDS_WRITEDATA"));
+  ApplyWindowTexts(this, dialog_id::kTransfer, context_.files,
+                   [this] { setWindowTitle(Text(isRead_ ? "IDS_READDATA" : "IDS_WRITEDATA")); });
   Control<QCheckBox>(this, kOverwriteVoiceId)->setVisible(!isRead_);
   auto* verify = Control<QCheckBox>(this, kVerifyId);
   verify->setVisible(!isRead_);

@@ -38,12 +38,8 @@ PageMetrics Metrics(int gridWidth, int characterWidth, int characterHeight, int 
   return metrics;
 }
 
-std::string TimeStamp(std::time_t time) {
-  std::tm local{};
-  if (localtime_r(&time, &local) == nullptr) return {};
-  char text[128];
-  const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %A %H:%M ", &local);
-  return std::string(text, length);
+QString TimeStamp(const QDateTime& time, const QLocale& locale) {
+  return locale.toString(time, QStringLiteral("yyyy-MM-dd dddd HH:mm "));
 }
 
 }  // namespace print_layout

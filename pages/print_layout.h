@@ -1,11 +1,12 @@
 #pragma once
 // The arithmetic of the channel table printout, apart from any printer: the pages the
-// used rows fill, and the logical page that maps the grid's screen pixels, with a
-// margin of four characters on either side, onto the printable width.
+// used rows fill, the logical page that maps the grid's screen pixels, with a margin of
+// four characters on either side, onto the printable width, and the time stamp above.
 
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
 #include <cstddef>
-#include <ctime>
-#include <string>
 #include <vector>
 
 namespace print_layout {
@@ -50,7 +51,7 @@ struct PageMetrics {
 // deviceWidth × deviceHeight pixels, with the print font's character size.
 PageMetrics Metrics(int gridWidth, int characterWidth, int characterHeight, int deviceWidth, int deviceHeight);
 
-// "%Y-%m-%d %A %H:%M " of `time` in local time; empty when it cannot be formatted.
-std::string TimeStamp(std::time_t time);
+// "yyyy-MM-dd dddd HH:mm " of `time`, the day named in the language of `locale`.
+QString TimeStamp(const QDateTime& time, const QLocale& locale);
 
 }  // namespace print_layout

@@ -158,7 +158,8 @@ void CTavroPgmView::OnPrint(QPainter& painter, int page) {
   painter.setWindow(-metrics.Margin(), 0, metrics.logicalWidth, metrics.logicalHeight);
   painter.setViewport(0, 0, metrics.deviceWidth, metrics.deviceHeight);
   painter.drawText(QRect(0, 0, metrics.ContentWidth(), headerHeight), Qt::AlignLeft | Qt::AlignTop,
-                   QString::fromLocal8Bit(print_layout::TimeStamp(std::time(nullptr))));
+                   // The locale of the language in use (the default).
+                   print_layout::TimeStamp(QDateTime::currentDateTime(), QLocale()));
   painter.translate(0, headerHeight);
   ChannelPage().PrintChannels(painter, page);
   painter.restore();

@@ -12,9 +12,9 @@ constexpr int kNoId = 65535;
 
 constexpr std::array kAboutControls{
     ControlTemplate{kNoId, K::Picture, {11, 14, 32, 32}, "", 0, "133"},
-    ControlTemplate{kNoId, K::Static, {52, 10, 170, 8}, "Corvane radio programming software", 0, {}},
-    ControlTemplate{kNoId, K::Static, {52, 24, 170, 8}, "Version 1.0 for the CV-400 radio family", 0, {}},
-    ControlTemplate{kNoId, K::Static, {52, 38, 170, 8}, "Copyright (C) 2026 the Corvane developers", 0, {}},
+    ControlTemplate{1404, K::Static, {52, 10, 170, 8}, "Corvane radio programming software", 0, {}},
+    ControlTemplate{1405, K::Static, {52, 24, 170, 8}, "Version %1 for the CV-400 radio family", 0, {}},
+    ControlTemplate{1406, K::Static, {52, 38, 170, 8}, "Copyright (C) 2026 the Corvane developers", 0, {}},
     ControlTemplate{kIdOk, K::DefaultButton, {172, 54, 50, 14}, "OK", s::kGroup, {}},
 };
 
@@ -157,7 +157,7 @@ constexpr std::array kScanVoxDtmfPageControls{
     ControlTemplate{1113, K::Edit, {371, 103, 52, 12}, "", s::kReadOnly, {}},
     ControlTemplate{1202, K::Custom, {425, 102, 11, 12}, "", 0, "CUpDown"},
     ControlTemplate{1057, K::CheckBox, {305, 125, 70, 11}, "Side Tone", 0, {}},
-    ControlTemplate{kNoId, K::GroupBox, {248, 159, 201, 100}, "PTT ID", 0, {}},
+    ControlTemplate{1411, K::GroupBox, {248, 159, 201, 100}, "PTT ID", 0, {}},
     ControlTemplate{1318, K::Static, {258, 188, 31, 8}, "PTT &ID", 0, {}},
     ControlTemplate{1259, K::DropDownList, {345, 186, 85, 71}, "", 0, {}},
     ControlTemplate{1374, K::Static, {258, 211, 56, 8}, "&BOT PTT ID", 0, {}},
@@ -295,15 +295,15 @@ constexpr std::array kCalibrationControls{
 };
 
 constexpr std::array kAuthorizationControls{
-    ControlTemplate{kNoId, K::GroupBox, {7, 4, 236, 80}, "Input Password", 0, {}},
+    ControlTemplate{1407, K::GroupBox, {7, 4, 236, 80}, "Input Password", 0, {}},
     ControlTemplate{1219, K::Edit, {16, 19, 80, 13}, "", 0, {}},
     ControlTemplate{1220, K::PushButton, {104, 18, 130, 14}, "Load password from file", 0, {}},
     ControlTemplate{1221, K::CheckBox, {16, 42, 150, 10}, "Always transmit low power", 0, {}},
     ControlTemplate{1222, K::PushButton, {184, 62, 50, 14}, "Program", 0, {}},
-    ControlTemplate{kNoId, K::GroupBox, {7, 90, 236, 80}, "Change Password", 0, {}},
-    ControlTemplate{kNoId, K::Static, {16, 107, 64, 8}, "&New password", 0, {}},
+    ControlTemplate{1408, K::GroupBox, {7, 90, 236, 80}, "Change Password", 0, {}},
+    ControlTemplate{1409, K::Static, {16, 107, 64, 8}, "&New password", 0, {}},
     ControlTemplate{1223, K::Edit, {84, 105, 80, 13}, "", 0, {}},
-    ControlTemplate{kNoId, K::Static, {16, 127, 64, 8}, "&Once more", 0, {}},
+    ControlTemplate{1410, K::Static, {16, 127, 64, 8}, "&Once more", 0, {}},
     ControlTemplate{1224, K::Edit, {84, 125, 80, 13}, "", 0, {}},
     ControlTemplate{1225, K::PushButton, {16, 148, 110, 14}, "Save password to file", 0, {}},
     ControlTemplate{1226, K::PushButton, {184, 148, 50, 14}, "Program", 0, {}},

@@ -42,6 +42,8 @@ constexpr std::array kProgramItems{
 constexpr std::array kSetupItems{
     MenuItem{kSetupPort, "&Communication Port...", "MENU_SETUP_PORT"},
     MenuItem{kRadioPassword, "Radio &Password...", "MENU_SETUP_PASSWORD"},
+    MenuItem{},
+    MenuItem{kLanguageMenuPlace, "&Language", "MENU_SETUP_LANGUAGE"},
 };
 
 constexpr std::array kHelpItems{

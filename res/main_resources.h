@@ -38,13 +38,15 @@ inline constexpr int kEditUndo = 57643;
 inline constexpr int kEditRedo = 57644;
 }  // namespace command
 
-// A menu entry: a command, a separator (id 0), or the place of the recent-file list.
+// A menu entry: a command, a separator (id 0), the place of the recent-file list, or
+// the Language submenu (its entries are the language files found when it opens).
 struct MenuItem {
   int id = 0;
   std::string_view caption;    // template caption; the language file replaces it
   std::string_view captionKey;
 };
 inline constexpr int kRecentFilePlace = -1;
+inline constexpr int kLanguageMenuPlace = -2;
 
 struct MenuTemplate {
   std::string_view caption;

@@ -2,7 +2,7 @@
 # only those that are missing, so that a machine that has them stays quiet.
 
 corvane_packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev fonts-dejavu-core fonts-liberation poppler-utils fonts-wqy-microhei scdoc cmark-gfm groff-base)
+  qt6-base-dev qt6-translations-l10n fonts-dejavu-core fonts-liberation poppler-utils fonts-wqy-microhei scdoc cmark-gfm groff-base)
 # What ./test needs besides: for the install check the Debian package tools (dpkg-shlibdeps,
 # lintian) and the desktop entry and AppStream validators; for the screen reader tests
 # Qt's private headers (accessibility switched on offscreen), an X server, a session bus,

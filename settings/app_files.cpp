@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,9 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 bool NonEmpty(const char* value) { return value != nullptr && *value != '\0'; }
 
 constexpr const char* kSettingsFileName = "setting.ini";
+// Language files are "lang_<something>.lng".
+constexpr std::string_view kLanguagePrefix = "lang_";
+constexpr const char* kLanguageExtension = ".lng";
 
 #ifndef CORVANE_SHIPPED_FROM_BIN
 #define CORVANE_SHIPPED_FROM_BIN "../share/corvane"
@@ -108,7 +112,33 @@ AppFiles::AppFiles(std::filesystem::path programDirectory, std::filesystem::path
                    std::string_view languageName)
     : programDirectory_(std::move(programDirectory)),
       settingsPath_(std::move(settingsPath)),
-      languagePath_(programDirectory_ / (std::string(languageName) + ".lng")) {}
+      languageName_(languageName),
+      languagePath_(programDirectory_ / (languageName_ + kLanguageExtension)) {}
+
+std::vector<LanguageChoice> AppFiles::Languages() const {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(programDirectory_, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::filesystem::path& path = entry->path();
+    const std::string stem = path.stem().string();
+    if (path.extension() == kLanguageExtension && stem.starts_with(kLanguagePrefix) && IsFile(path)) names.push_back(stem);
+  }
+  // A folder lists its files in no useful order.
+  std::sort(names.begin(), names.end());
+  std::vector<LanguageChoice> choices;
+  for (const std::string& name : names) {
+    std::string shown = LanguageTexts(profile::Load(programDirectory_ / (name + kLanguageExtension))).LanguageName();
+    choices.push_back(LanguageChoice{name, shown.empty() ? name : std::move(shown)});
+  }
+  return choices;
+}
+
+bool AppFiles::SwitchLanguage(std::string_view name) {
+  languageName_ = name;
+  languagePath_ = programDirectory_ / (languageName_ + kLanguageExtension);
+  return WriteSetting("setup", "language", name);
+}
 
 std::filesystem::path AppFiles::DefaultProgramDirectory() {
   if (const char* home = std::getenv("CORVANE_HOME"); NonEmpty(home)) return home;
@@ -212,6 +242,22 @@ std::optional<std::string> LanguageTexts::ResourceText(int id) const {
   const std::string* found = Find("Resource", "^" + std::to_string(id));
   if (found == nullptr || found->empty()) return std::nullopt;
   return profile::TruncateUtf8(*found, kResourceMaxBytes);
+}
+
+std::string LanguageTexts::LanguageName() const {
+  const std::string* found = Find("String", "IDS_LANGUAGE_NAME");
+  return found ? profile::TruncateUtf8(*found, kLanguageNameMaxBytes) : std::string();
+}
+
+std::string LanguageTexts::LocaleName() const {
+  const std::string* found = Find("String", "IDS_LANGUAGE_LOCALE");
+  return found ? profile::TruncateUtf8(*found, kLanguageNameMaxBytes) : std::string();
+}
+
+std::optional<std::string> LanguageTexts::ToolkitText(std::string_view context, std::string_view source) const {
+  const std::string* found = Find("Qt", std::string(context) + "/" + std::string(source));
+  if (found == nullptr || found->empty()) return std::nullopt;
+  return profile::TruncateUtf8(*found, kTextMaxBytes);
 }
 
 std::optional<std::string> AppFiles::FindSetting(std::string_view section, std::string_view key) const {

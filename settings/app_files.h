@@ -60,6 +60,15 @@ class LanguageTexts {
   // Caption of a dialog or control id from section "Resource" (key "^<id>");
   // nullopt when the key is missing or empty, so the template text stays.
   std::optional<std::string> ResourceText(int id) const;
+  // How the file names its own language, as the Language menu lists it ("&English",
+  // "中文(&C)"), and the locale its texts are written for ("en_US", "zh_CN"), which
+  // decides the toolkit's own translations and how dates are written; empty when the
+  // file does not say.
+  std::string LanguageName() const;
+  std::string LocaleName() const;
+  // A text of the toolkit's own that its translations lack, from section "Qt" (key
+  // "<context>/<source text>"); nullopt when the file has none.
+  std::optional<std::string> ToolkitText(std::string_view context, std::string_view source) const;
 
  private:
   const std::string* Find(std::string_view section, std::string_view key) const;
@@ -72,6 +81,13 @@ std::string WithoutMnemonic(std::string_view caption);
 
 class AppFiles;
 struct LocatedFiles;
+
+// A language file beside the program: its base name ("lang_cn"), which "language" in
+// setting.ini holds, and the name it gives itself (its base name when it gives none).
+struct LanguageChoice {
+  std::string file;
+  std::string name;
+};
 
 // What decides where the files are: the environment and where the program runs.
 struct FileSearchStart {
@@ -108,6 +124,15 @@ class AppFiles {
   // The setting.ini that is read and written.
   const std::filesystem::path& SettingsPath() const { return settingsPath_; }
   const std::filesystem::path& LanguagePath() const { return languagePath_; }
+  // The language file's base name in use ("lang_en").
+  const std::string& LanguageFile() const { return languageName_; }
+  // The language files beside the program ("lang_*.lng"), in file-name order.
+  std::vector<LanguageChoice> Languages() const;
+  // Uses the language file `name` from now on and stores the choice as "language" in
+  // setting.ini, for the next start. False when setting.ini could not be written: the
+  // language is used all the same. Called on the window thread while no dialog is open,
+  // so that no lookup runs meanwhile.
+  bool SwitchLanguage(std::string_view name);
 
   // The language file as it is now, for several lookups.
   LanguageTexts Texts() const { return LanguageTexts(profile::Load(languagePath_)); }
@@ -133,6 +158,7 @@ class AppFiles {
  private:
   std::filesystem::path programDirectory_;
   std::filesystem::path settingsPath_;
+  std::string languageName_;
   std::filesystem::path languagePath_;
 };
 

@@ -273,7 +273,8 @@ void AuthorizationDialogTest::aLoadedPasswordFileIsScrambledAsItIs() {
   Click(dialog, Dlg::kLoadButton);
   QCOMPARE(b.fileDialogs.size(), std::size_t{1});
   QVERIFY(!b.fileDialogs[0].save);
-  QCOMPARE(QString::fromStdString(b.fileDialogs[0].filter), QStringLiteral("Password Files (.txt)|*.txt||"));
+  QVERIFY(b.fileDialogs[0].type == Dlg::kPasswordFiles);
+  QCOMPARE(FileFilter(b.files, Dlg::kPasswordFiles), QStringLiteral("Password Files (*.txt)"));
   QCOMPARE(Edit(dialog, Dlg::kPasswordEdit)->text(), shown);
 
   Click(dialog, Dlg::kProgramButton);
@@ -293,7 +294,7 @@ void AuthorizationDialogTest::savingWritesTheRepeatedNewPassword() {
   Click(dialog, Dlg::kSaveButton);
   QCOMPARE(b.fileDialogs.size(), std::size_t{1});
   QVERIFY(b.fileDialogs[0].save);
-  QCOMPARE(QString::fromStdString(b.fileDialogs[0].filter), QString::fromLatin1(Dlg::kPasswordFileFilter));
+  QVERIFY(b.fileDialogs[0].type == Dlg::kPasswordFiles);
   QCOMPARE(QString::fromStdString(test::ReadAll(*b.chosenFile)), QStringLiteral("654321"));
   QVERIFY(b.messages.Shown().empty());
 

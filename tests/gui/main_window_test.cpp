@@ -474,7 +474,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(asked[0].proposed, std::filesystem::path("default.vxp"));
     QCOMPARE(FileBytes(target).size(), std::size_t{1088});
     QCOMPARE(ShownTitle(), QStringLiteral("new name.vxp - Corvane"));
-    QCOMPARE(QString::fromLatin1(kDataFileFilter), QStringLiteral("Radio Program Data Files(*.vxp)"));
+    QVERIFY(asked[0].type == kDataFiles);
+    QCOMPARE(FileFilter(App().Files(), kDataFiles), QStringLiteral("Radio Program Data Files (*.vxp)"));
   }
 
   void channelsImportAndExportThroughTheFileMenu() {
@@ -517,8 +518,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!asked[0].save && asked[2].save);
     QCOMPARE(asked[2].proposed, std::filesystem::path("channels.csv"));
     for (const FileDialogCall& call : asked) {
-      QCOMPARE(call.filter, std::string(kCsvFileFilter));
-      QCOMPARE(call.defaultSuffix, std::string("csv"));
+      QVERIFY(call.type == kCsvFiles);
     }
 
     // The import is one step of the history.

@@ -73,10 +73,9 @@ bool HasBareChannelNumber(const QStringList& lines) {
   return std::any_of(lines.begin(), lines.end(), [](const QString& line) { return bare.match(line).hasMatch(); });
 }
 
-// "%Y-%m-%d %A %H:%M" of each minute from `from` to now, as the user's locale writes it.
-QStringList TimeStampsSince(const QDateTime& from) {
+// "%Y-%m-%d %A %H:%M" of each minute from `from` to now, the day named as `locale` names it.
+QStringList TimeStampsSince(const QDateTime& from, const QLocale& locale) {
   QStringList stamps;
-  const QLocale locale = QLocale::system();
   for (QDateTime time = from; time <= QDateTime::currentDateTime().addSecs(60); time = time.addSecs(60)) {
     stamps.append(time.toString(QStringLiteral("yyyy-MM-dd ")) + locale.dayName(time.date().dayOfWeek()) +
                   time.toString(QStringLiteral(" HH:mm")));
@@ -212,18 +211,41 @@ class PrintTest : public QObject {
     test::ScriptedMessageBoxes boxes;
     const std::optional<FileDialogCall> asked = ExportThroughCommand(target);
     QVERIFY(boxes.Shown().empty());
-    QVERIFY(asked && asked->save && asked->filter == kPdfFileFilter && asked->defaultSuffix == "pdf");
+    QVERIFY(asked && asked->save && asked->type == kPdfFiles);
     QCOMPARE(asked->proposed.filename().string(), std::string("gaps.pdf"));
 
     const Printout printout = ReadPdf(QString::fromStdString(target.string()));
     QCOMPARE(printout.pages, 1);
     QCOMPARE(printout.pageSize, pageSize);
     QVERIFY2(printout.lines.size() > 3, qPrintable(printout.lines.join('\n')));
-    QVERIFY2(TimeStampsSince(started).contains(printout.lines[0]), qPrintable(printout.lines[0]));
+    QVERIFY2(TimeStampsSince(started, QLocale(QLocale::English, QLocale::UnitedStates)).contains(printout.lines[0]),
+             qPrintable(printout.lines[0]));
     QCOMPARE(printout.lines[1], kModelLine);
     QVERIFY2(printout.lines[2].startsWith(QStringLiteral("CH")), qPrintable(printout.lines[2]));
     QCOMPARE(ChannelRows(printout.lines), kUsedChannels);
     QVERIFY(!HasBareChannelNumber(printout.lines));
+  }
+
+  // The time stamp names the day in the language in use, whatever the system's locale:
+  // Chinese in Chinese, also after switching to it with Setup > Language.
+  void timeStampNamesTheDayInTheLanguageInUse_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("English") << "lang_en" << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("Chinese") << "lang_cn" << QLocale(QLocale::Chinese, QLocale::China);
+  }
+  void timeStampNamesTheDayInTheLanguageInUse() {
+    QFETCH(QString, language);
+    QFETCH(QLocale, locale);
+    QLocale::setDefault(QLocale::c());  // not what decides
+    Frame().OnLanguage(language.toStdString());
+    QVERIFY(app_->OpenDocumentFile(DataFile("day.vxp", kUsedChannels)));
+    const QDateTime started = QDateTime::currentDateTime();
+    const std::filesystem::path target = dir_->Path() / "day.pdf";
+    test::ScriptedMessageBoxes boxes;
+    QVERIFY(Frame().ExportPdf(target));
+    const QString stamp = ReadPdf(QString::fromStdString(target.string())).lines.value(0);
+    QVERIFY2(TimeStampsSince(started, locale).contains(stamp), qPrintable(stamp));
   }
 
   // Without used channels the printout is one page with the time stamp, the model line

@@ -244,6 +244,55 @@ TEST_F(AppFilesText, AChangedLanguageFileTakesEffectAtTheNextLookup) {
   EXPECT_EQ(files_.GetText("IDS_PROMPT"), "Not Found");
 }
 
+// ------------------------------------------------------------------ language choice
+
+// The Language menu's list: the language files beside the program in file-name order,
+// each under the name it gives itself, or its base name when it gives none; other files
+// and folders are not languages.
+TEST(AppFilesLanguages, TheLanguageFilesBesideTheProgramNameThemselves) {
+  test::ProgramDir dir;
+  dir.Write("lang_de.lng", "[String]\nIDS_PROMPT=Hinweis\n");
+  dir.Write("lang_fr.lng.bak", "[String]\nIDS_LANGUAGE_NAME=Français\n");
+  dir.Write("language.lng", "[String]\nIDS_LANGUAGE_NAME=Other\n");
+  fs::create_directory(dir.Path() / "lang_xx.lng");
+  std::vector<std::pair<std::string, std::string>> listed;
+  for (const LanguageChoice& choice : dir.Files().Languages()) listed.emplace_back(choice.file, choice.name);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"lang_cn", "中文(&C)"}, {"lang_de", "lang_de"}, {"lang_en", "&English"}};
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(AppFiles(dir.Path() / "absent", "lang_en").Languages().size(), 0u);
+}
+
+// The shipped files name their locales, which choose the toolkit's translations.
+TEST(AppFilesLanguages, TheShippedFilesNameTheirLocales) {
+  EXPECT_EQ(AppFiles(test::SourceDataDir(), "lang_en").Texts().LocaleName(), "en_US");
+  EXPECT_EQ(AppFiles(test::SourceDataDir(), "lang_cn").Texts().LocaleName(), "zh_CN");
+  test::ProgramDir dir;
+  dir.Write("lang_en.lng", "[String]\nIDS_PROMPT=Notice\n");
+  EXPECT_EQ(dir.Files().Texts().LocaleName(), "");
+  EXPECT_EQ(dir.Files().Texts().LanguageName(), "");
+}
+
+// A switch takes effect at the next lookup and is stored for the next start, where
+// Locate finds it; a settings file that cannot be written still switches, and says so.
+TEST(AppFilesLanguages, SwitchingUsesTheFileAtOnceAndStoresTheChoice) {
+  test::ProgramDir dir;
+  AppFiles files = dir.Files("lang_en");
+  EXPECT_EQ(files.GetText("IDS_PROMPT"), "Notice");
+  ASSERT_TRUE(files.SwitchLanguage("lang_cn"));
+  EXPECT_EQ(files.LanguageFile(), "lang_cn");
+  EXPECT_EQ(files.LanguagePath(), dir.Path() / "lang_cn.lng");
+  EXPECT_EQ(files.GetText("IDS_PROMPT"), "提示");
+  EXPECT_EQ(files.Setting("setup", "language", "", 259), "lang_cn");
+  const std::string home = dir.Path().string();
+  EXPECT_EQ(AppFiles::Locate(FileSearchStart{"/nonexistent", home.c_str()}).files->LanguagePath(),
+            dir.Path() / "lang_cn.lng");
+
+  AppFiles unwritable(dir.Path() / "absent", "lang_en");
+  EXPECT_FALSE(unwritable.SwitchLanguage("lang_cn"));
+  EXPECT_EQ(unwritable.LanguageFile(), "lang_cn");
+}
+
 // ------------------------------------------------------------------ settings
 
 class AppFilesSettings : public testing::Test {
