@@ -264,6 +264,7 @@ void CMainFrame::Retranslate() {
   // The pages take their captions, option lists and headers afresh as they reload.
   view_->OnUpdate();
   UpdateTitle();
+  ShowTransferStatus();
 }
 
 void CMainFrame::CreateToolBar() {
@@ -478,15 +479,20 @@ void CMainFrame::RunTransferDialog(bool isRead) {
 }
 
 void CMainFrame::ShowTransferDone(const CWRDlg& dialog) {
-  const char* key = nullptr;
   switch (dialog.Result()) {
     case CWRDlg::Outcome::None: return;
-    case CWRDlg::Outcome::Read: key = "IDS_STATUS_READ"; break;
-    case CWRDlg::Outcome::Written: key = "IDS_STATUS_WRITTEN"; break;
-    case CWRDlg::Outcome::WrittenAndVerified: key = "IDS_STATUS_VERIFIED"; break;
+    case CWRDlg::Outcome::Read: transferStatus_.key = "IDS_STATUS_READ"; break;
+    case CWRDlg::Outcome::Written: transferStatus_.key = "IDS_STATUS_WRITTEN"; break;
+    case CWRDlg::Outcome::WrittenAndVerified: transferStatus_.key = "IDS_STATUS_VERIFIED"; break;
   }
-  QString text = ToQString(app_.Files().GetText(key));
-  text.replace(QStringLiteral("%s"), QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+  transferStatus_.time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+  ShowTransferStatus();
+}
+
+void CMainFrame::ShowTransferStatus() {
+  if (transferStatus_.key == nullptr) return;
+  QString text = ToQString(app_.Files().GetText(transferStatus_.key));
+  text.replace(QStringLiteral("%s"), transferStatus_.time);
   statusBar()->showMessage(text);
 }
 

@@ -126,6 +126,8 @@ class CMainFrame : public QMainWindow {
   void RunTransferDialog(bool isRead);
   // The status bar says when the radio was last read or written (and verified).
   void ShowTransferDone(const CWRDlg& dialog);
+  // The last of them, in the language in use.
+  void ShowTransferStatus();
   // Undo (back) or Redo: the pages show the state reached, on the page of its first change.
   void MoveThroughHistory(bool back);
   // The dump keys of what the step Undo (back) or Redo would take changes; none when there
@@ -158,4 +160,8 @@ class CMainFrame : public QMainWindow {
   EditStepRecorder* stepRecorder_ = nullptr;
   bool fittedToForm_ = false;
   std::unique_ptr<QPrinter> printer_;
+  struct TransferStatus {
+    const char* key = nullptr;  // none yet
+    QString time;
+  } transferStatus_;
 };

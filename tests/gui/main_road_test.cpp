@@ -61,6 +61,11 @@ class MainRoadTest : public QObject {
     const QRegularExpression at(QStringLiteral(" at \\d\\d:\\d\\d:\\d\\d\\.$"));
     QVERIFY(frame.statusBar()->currentMessage().startsWith(QStringLiteral("Read from the radio at ")));
     QVERIFY(at.match(frame.statusBar()->currentMessage()).hasMatch());
+    // It follows a change of language.
+    const QString time = frame.statusBar()->currentMessage().right(9);
+    frame.OnLanguage("lang_cn");
+    QCOMPARE(frame.statusBar()->currentMessage(), QStringLiteral("已于 ") + time.chopped(1) + QStringLiteral(" 从电台读取。"));
+    frame.OnLanguage("lang_en");
     QVERIFY(!frame.Action(command::kEditUndo)->isEnabled());
     QCOMPARE(page.Grid().GetItemText(5, 1), QStringLiteral("462.562500"));
     QCOMPARE(page.Grid().GetItemText(7, 2), QStringLiteral("D754I"));
