@@ -4,7 +4,10 @@
 
 FakeRadioPort::FakeRadioPort(std::span<const std::uint8_t> replies, bool opens, bool openAtStart, int baud)
     : replies_(replies), opensOk_(opens), open_(openAtStart), baud_(baud) {
-  reads_.reserve(64);
+  // Room for a typical exchange, so that the logs rarely grow while it runs.
+  reads_.reserve(256);
+  written_.reserve(2048);
+  received_.reserve(2048);
 }
 
 bool FakeRadioPort::Open(int) {
@@ -74,6 +77,7 @@ void FakeRadioPort::NextReply() {
 const std::vector<LineRead>& FakeRadioPort::Log() const {
   if (log_.size() != reads_.size()) {
     log_.clear();
+    log_.reserve(reads_.size());
     for (const ReadRecord& read : reads_)
       log_.push_back({std::span(written_).subspan(read.sentFrom, read.sentTo - read.sentFrom),
                       std::span(received_).subspan(read.gotFrom, read.gotTo - read.gotFrom)});

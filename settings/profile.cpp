@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -54,14 +55,19 @@ Line Parse(std::string_view raw) {
 }
 
 // Splits text into lines; each piece keeps its line ending so that rewrites preserve it.
+// Takes the first line, with its line end, off text.
+std::string_view TakeLine(std::string_view& text) {
+  const std::size_t end = text.find('\n');
+  const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
+  const std::string_view line = text.substr(0, length);
+  text.remove_prefix(length);
+  return line;
+}
+
 std::vector<std::string_view> SplitKeepingEndings(std::string_view text) {
   std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
-    lines.push_back(text.substr(0, length));
-    text.remove_prefix(length);
-  }
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  while (!text.empty()) lines.push_back(TakeLine(text));
   return lines;
 }
 
@@ -191,8 +197,8 @@ std::optional<std::string> FindInText(std::string_view text, std::string_view se
 
 IniFile::IniFile(std::string_view text) {
   Entries* current = nullptr;
-  for (std::string_view raw : SplitKeepingEndings(WithoutByteOrderMark(text))) {
-    const Line line = Parse(raw);
+  for (std::string_view rest = WithoutByteOrderMark(text); !rest.empty();) {
+    const Line line = Parse(TakeLine(rest));
     if (line.kind == Line::kSection) {
       // A later section of a name already seen is never searched.
       const auto [at, isNew] = sections_.try_emplace(LowerCase(line.name));
