@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "link/calibration_file.h"
+#include "settings/ascii.h"
 
 namespace {
 
@@ -44,12 +46,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const calibration_file::Parsed parsed = calibration_file::Parse(text);
   const std::span<const CalibrationField> fields = CalibrationFields();
   Check(parsed.contents.byField.size() == fields.size(), "a field count that is not the table's");
-  const auto lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+  std::vector<std::string_view> lines;
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  for (std::string_view rest = text;;) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    lines.push_back(rest.substr(0, end));
+    if (end == rest.size()) break;
+    rest.remove_prefix(end + 1);
+  }
   for (const calibration_file::Problem& problem : parsed.problems) {
     Check(KnownProblem(problem.textKey), "a problem without a known message");
-    Check(problem.line >= 0 && problem.line <= lines, "a problem on a line the file does not have");
-    Check(problem.subject.find('\n') == std::string::npos && text.find(problem.subject) != std::string_view::npos,
-          "a problem quotes text that is not one line of the file");
+    Check(problem.line >= 0 && problem.line <= static_cast<int>(lines.size()), "a problem on a line the file does not have");
+    // A line's problem quotes that line, trimmed; the file's as a whole quotes nothing.
+    const std::string_view quoted = problem.line == 0 ? std::string_view() : ascii::Trim(lines[problem.line - 1]);
+    Check(problem.subject == quoted, "a problem quotes other text than its line");
   }
 
   // Any radio's area, here the input's first bytes, writes a file that reads back whole.

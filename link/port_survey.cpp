@@ -66,6 +66,7 @@ std::optional<Number> ParseNumber(std::string_view text) {
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
+  parts.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), separator)) + 1);
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = text.find(separator, start);
@@ -77,8 +78,10 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 
 // The lines of a colon-separated table (/etc/group, /etc/passwd), split into fields.
 std::vector<std::vector<std::string_view>> TableRows(std::string_view text) {
+  const std::vector<std::string_view> lines = Split(text, '\n');
   std::vector<std::vector<std::string_view>> rows;
-  for (std::string_view line : Split(text, '\n')) {
+  rows.reserve(lines.size());
+  for (std::string_view line : lines) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') continue;
     rows.push_back(Split(line, ':'));
