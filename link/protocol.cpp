@@ -74,18 +74,18 @@ bool Handshake(SerialPort& port) {
   return port.ReadByte(kAckWaitMs) == kAck;
 }
 
-// After the user confirmed another model: the handshake and identification once more.
-void Reconnect(SerialPort& port) {
+// After the user confirmed another model: the handshake and identification once more. The
+// radio must accept the handshake and name itself as it did before the question: a reply
+// that came late or not at all would otherwise shift every reply after it, and the user
+// agreed to overwrite that radio, not another one connected meanwhile. Idle when it did.
+TransferState Reconnect(SerialPort& port, const std::uint8_t* identification) {
   port.Pause(1000);
-  for (char letter : kHandshake) {
-    port.Pause(kLetterPauseMs);
-    const auto byte = static_cast<std::uint8_t>(letter);
-    if (port.Write(&byte, 1) == 0) break;
-  }
-  port.ReadByte(kAckWaitMs);
+  if (!Handshake(port)) return TransferState::NoLink;
   port.WriteByte(kIdentify);
-  std::uint8_t ignored[kIdentificationSize];
-  port.ReadBlock(ignored, sizeof ignored);
+  std::uint8_t again[kIdentificationSize];
+  const bool sameRadio = port.ReadBlock(again, sizeof again) == static_cast<int>(sizeof again) &&
+                         std::equal(again, again + sizeof again, identification);
+  return sameRadio ? TransferState::Idle : TransferState::WrongType;
 }
 
 // Wakes whoever waits on the state (std::atomic::wait) as well.
@@ -287,7 +287,8 @@ void RunTransfer(TransferParams& params) {
     if (!SameModel(port, params.buffer, identification, replyShort)) {
       if (replyShort) return SetState(params, TransferState::WrongType);
       if (!UserConfirmedType(params)) return SetState(params, TransferState::NoLink);
-      Reconnect(port);
+      if (const TransferState again = Reconnect(port, identification); again != TransferState::Idle)
+        return SetState(params, again);
     }
     AckAndListen(port);
     // Each radio's alignment values are its own: a file from another radio or a new

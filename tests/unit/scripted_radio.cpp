@@ -50,8 +50,11 @@ void ScriptedRadio::Take(std::uint8_t byte) {
   if (window_ == "PROGRAM") {
     window_.clear();
     pending_.clear();
-    if (script_.answerHandshake && handshakes_++ >= script_.ignoredHandshakes) {
+    const bool answered = script_.answerHandshake && handshakes_++ >= script_.ignoredHandshakes &&
+                          (script_.answeredHandshakes < 0 || answeredHandshakes_ < script_.answeredHandshakes);
+    if (answered) {
       programming_ = true;
+      if (++answeredHandshakes_ > 1 && script_.laterIdentification) script_.identification = *script_.laterIdentification;
       Answer({0x06});
     }
     return;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +37,9 @@ struct RadioScript {
   std::size_t identificationBytes = 8;
   bool answerHandshake = true;
   int ignoredHandshakes = 0;  // handshakes left unanswered before the first answer
+  int answeredHandshakes = -1;  // after this many answers it hears no more of them (-1: no end)
+  // The identification from the second answered handshake on: another radio plugged in.
+  std::optional<std::array<std::uint8_t, 8>> laterIdentification;
   // Whether a 'K' or 't' frame is acknowledged (and, for the radio's memory, taken).
   std::function<bool(const Bytes&)> acknowledge = [](const Bytes&) { return true; };
   int shortReplyAt = -1;         // a read request for this address gets half a reply
@@ -70,6 +74,7 @@ class ScriptedRadio {
   Bytes pending_;
   std::string window_;
   int handshakes_ = 0;
+  int answeredHandshakes_ = 0;
   bool programming_ = false;
   std::thread thread_;
 };
