@@ -41,7 +41,13 @@ void CheckReadsAs(const std::string& text, const ModelIdentifier& model, const c
 
 }  // namespace
 
+// A written file is about 330 bytes. Longer inputs only repeat the kinds of line a file
+// has, at a cost that grows with their length: they are rejected (and never kept), so that
+// the fuzzer spends its time on inputs of a file's size.
+constexpr std::size_t kLongestInput = 1024;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > kLongestInput) return -1;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const calibration_file::Parsed parsed = calibration_file::Parse(text);
   const std::span<const CalibrationField> fields = CalibrationFields();
