@@ -12,6 +12,7 @@
 #include "dialogs/wr_dlg.h"
 #include "ui/dialog_template.h"
 #include "ui/file_dialog.h"
+#include "ui/focus_style.h"
 #include "ui/language.h"
 #include "ui/qt_text.h"
 
@@ -23,6 +24,7 @@ std::unique_ptr<CTavroPgmApp> CTavroPgmApp::InitInstance(const QStringList& argu
                                            PromptIcon::Error, PromptButtons::Ok});
     return nullptr;
   }
+  ShowKeyboardFocusOnButtons();
   std::unique_ptr<CTavroPgmApp> app(new CTavroPgmApp(std::move(*located.files)));
   app->frame_ = std::make_unique<CMainFrame>(*app);
   app->questions_.SetParent(app->frame_.get());

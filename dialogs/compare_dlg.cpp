@@ -15,6 +15,8 @@ CCompareDlg::CCompareDlg(const AppFiles& files, const std::vector<config_dump::D
   const LanguageTexts texts = files.Texts();
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  // The arrows move between the rows; Tab goes on to the Close button, as in every window.
+  table_->setTabKeyNavigation(false);
   table_->verticalHeader()->hide();
   for (int row = 0; row < table_->rowCount(); ++row) {
     const config_dump::Difference& difference = differences[static_cast<std::size_t>(row)];

@@ -1,6 +1,7 @@
 #include "pages/dlg_ch.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHideEvent>
 #include <QLabel>
 #include <QPainter>
@@ -51,9 +52,6 @@ CDlgCh::CDlgCh(const PageContext& context, QWidget* parent)
   toneBox_ = Control<CCodeBox>(this, kToneBoxId);
   optionBox_ = Control<CAddBox>(this, kOptionBoxId);
   modelSelector_ = Control<QComboBox>(this, kModelSelectorId);
-  // An editor ended with Enter or Esc gives the focus to the page, which hands it on to
-  // the grid: the user goes on from the cell with the keyboard (arrows, typing, Enter).
-  setFocusProxy(grid_);
 
   // Tab, Shift+Tab, and in the frequency and tone editors Up and Down, commit the edit and
   // move on to the next cell, as in a spreadsheet. The option box keeps its arrows for
@@ -214,6 +212,15 @@ void CDlgCh::HideEditors() {
     if (IsOpen(*editor)) CloseEditor(editor);
   }
   if (hadFocus) grid_->setFocus();
+}
+
+void CDlgCh::focusInEvent(QFocusEvent* event) {
+  // An editor ended with Enter or Esc gives the focus to the page, which hands it on to
+  // the grid: the user goes on from the cell with the keyboard (arrows, typing, Enter).
+  // (Not a focus proxy: that would make Tab jump from the page tabs past the model
+  // selector straight into the grid.)
+  CPage::focusInEvent(event);
+  grid_->setFocus(event->reason());
 }
 
 void CDlgCh::hideEvent(QHideEvent* event) {

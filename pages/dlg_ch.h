@@ -52,6 +52,7 @@ class CDlgCh : public CPage {
  protected:
   void LoadControls() override;
   void hideEvent(QHideEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   void FillModelSelector();

@@ -80,6 +80,8 @@ CTavroPgmView::CTavroPgmView(const PageContext& context, QWidget* parent)
   // The form keeps its size: a larger (maximised) window shows it in the middle, a smaller
   // one scrolls it.
   setAlignment(Qt::AlignCenter);
+  // Not a stop of its own for Tab: it follows the focus from control to control.
+  setFocusPolicy(Qt::NoFocus);
 }
 
 QString CTavroPgmView::Caption(int index) const {
