@@ -35,6 +35,7 @@ CCompareDlg::CCompareDlg(const AppFiles& files, const std::vector<config_dump::D
   ApplyWindowTexts(this, kNoTemplate, files, [this, &files, other = ToQString(otherName), close] {
     const LanguageTexts texts = files.Texts();
     setWindowTitle(ToQString(texts.GetText("IDS_COMPARE_TITLE")));
+    table_->setAccessibleName(windowTitle());  // the window's one table: what it compares
     table_->setHorizontalHeaderLabels(
         {ToQString(texts.GetText("IDS_COMPARE_SETTING")), ToQString(texts.GetText("IDS_COMPARE_THIS")), other});
     close->setText(ToQString(texts.GetText("IDS_COMPARE_CLOSE")));

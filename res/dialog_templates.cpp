@@ -336,12 +336,13 @@ constexpr std::array kTemplates{
 };
 
 constexpr std::array kControlNamings{
-    // The grids and the editors they open over a cell name themselves after the cell.
-    ControlNaming{dialog_id::kChannelPage, 1030, kNamedByItself, {}},
+    // The grids are named after what they hold; the editors they open over a cell name
+    // themselves after the cell.
+    ControlNaming{dialog_id::kChannelPage, 1030, 0, "IDS_CHANINFO"},
     ControlNaming{dialog_id::kChannelPage, 1105, kNamedByItself, {}},
     ControlNaming{dialog_id::kChannelPage, 1239, kNamedByItself, {}},
     ControlNaming{dialog_id::kChannelPage, 1241, kNamedByItself, {}},
-    ControlNaming{dialog_id::kSignallingPage, 1199, kNamedByItself, {}},
+    ControlNaming{dialog_id::kSignallingPage, 1199, 1376, {}},
     ControlNaming{dialog_id::kSignallingPage, 1142, kNamedByItself, {}},
     // The state of the chosen COM number, a text without a label.
     ControlNaming{dialog_id::kPort, 1392, 0, "IDS_PORT_STATE"},

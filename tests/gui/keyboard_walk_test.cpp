@@ -1,9 +1,10 @@
 // Every dialog and page as a keyboard user meets it: it opens with the focus on one of its
 // controls, Tab visits every control that takes the focus once and comes back round
-// (Shift+Tab the same way backwards), and the control that has the focus looks different
-// from when it has not.
+// (Shift+Tab the same way backwards), each of those controls has a name for a screen
+// reader, and the control that has the focus looks different from when it has not.
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QSet>
@@ -79,6 +80,16 @@ QString Describe(const QWidget* control) {
                  QString::number(ControlId(control));
   if (const auto* button = qobject_cast<const QAbstractButton*>(control)) text += QLatin1String(" \"") + button->text() + QLatin1Char('"');
   return text;
+}
+
+// What a screen reader says the control is: its own name, or its label's.
+QString SpokenName(QWidget* control) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+  if (face == nullptr) return {};
+  QString name = face->text(QAccessible::Name);
+  for (const auto& [label, relation] : face->relations(QAccessible::Label))
+    if (name.isEmpty()) name = label->text(QAccessible::Name);
+  return name;
 }
 
 // The control with its surroundings (a focus frame may be drawn just outside it), as the
@@ -202,6 +213,7 @@ class KeyboardWalkTest : public QObject {
     QCOMPARE(met.size(), forward.order.size());  // each once
     for (QWidget* stop : stops) QVERIFY2(met.contains(stop), qPrintable(Describe(stop) + QLatin1String(" is never reached")));
     QCOMPARE(met.size(), stops.size());
+    for (QWidget* stop : stops) QVERIFY2(!SpokenName(stop).isEmpty(), qPrintable(Describe(stop) + QLatin1String(" has no name")));
 
     const Walk backward = WalkWith(window, Qt::ShiftModifier, limit);
     QCOMPARE(QApplication::focusWidget(), first);
