@@ -25,13 +25,13 @@ corvane_install_missing() {
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# Configures (once) and builds a tree; extra arguments go to cmake.
+# Configures and builds a tree; extra arguments go to cmake. Configured each time (quick
+# on a configured tree): what was installed since is found, such as Qt's private headers
+# that ./test installs for the accessibility test after ./run has built the tree.
 corvane_build() {
   local dir=$1
   shift
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null || return 1
-  fi
+  cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null || return 1
   local output status
   output=$(cmake --build "$dir" 2>&1)
   status=$?
