@@ -38,7 +38,13 @@ void NewConfiguration(CTavroPgmDoc& doc) {
 
 }  // namespace
 
+// Sixteen channels with every column filled take under 2 KB. Longer inputs only repeat
+// lines, at a cost that grows with their length: they are rejected (and never kept), so
+// that the fuzzer spends its time on inputs of a file's size.
+constexpr std::size_t kLongestInput = 2048;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > kLongestInput) return -1;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   CTavroPgmDoc doc(Files());
   NewConfiguration(doc);

@@ -156,7 +156,10 @@ std::vector<Record> SplitRecords(std::string_view text, char delimiter, std::vec
       ++line;
       continue;
     }
-    Record record{line, {std::string()}};
+    Record record{line, {}};
+    // Rows of a file have as many fields as its header, mostly: room for them at once.
+    record.fields.reserve(records.empty() ? 1 : records.front().fields.size());
+    record.fields.emplace_back();
     bool quoted = false;
     const char stops[] = {'"', delimiter, '\n', '\r'};
     const std::string_view unquotedStops(stops, sizeof stops);
@@ -534,6 +537,8 @@ std::vector<Problem> Import(CTavroPgmDoc& doc, std::string_view text) {
   for (const Planned& plan : plans)
     if (plan.location) lowest = std::min(lowest, *plan.location);
   const long shift = lowest == 0 ? 1 : 0;
+  // The lines' own problems are in line order, and so are those of the locations below.
+  const std::ptrdiff_t ofLines = static_cast<std::ptrdiff_t>(problems.size());
   std::set<long> named;
   for (const Planned& plan : plans) {
     if (!plan.location) continue;
@@ -543,7 +548,9 @@ std::vector<Problem> Import(CTavroPgmDoc& doc, std::string_view text) {
     else if (!named.insert(channel).second)
       problems.push_back({plan.line, kColumnNames[kLocation], "IDS_CSV_TWICE", std::to_string(*plan.location)});
   }
-  std::stable_sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) { return a.line < b.line; });
+  // Merged, each line's own problems before its location's (a stable sort by line).
+  std::inplace_merge(problems.begin(), problems.begin() + ofLines, problems.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
   if (!problems.empty()) return problems;
 
   // Stored into a copy first, then the channel records are taken over as a whole.
