@@ -157,8 +157,10 @@ std::vector<Record> SplitRecords(std::string_view text, char delimiter, std::vec
       continue;
     }
     Record record{line, {}};
-    // Rows of a file have as many fields as its header, mostly: room for them at once.
-    record.fields.reserve(records.empty() ? 1 : records.front().fields.size());
+    // Rows of a file have as many fields as its header, mostly: room for them at once
+    // (for no more than a file of these columns has, whatever a header of commas claims).
+    const std::size_t headerFields = records.empty() ? 1 : records.front().fields.size();
+    record.fields.reserve(std::min<std::size_t>(headerFields, kColumnCount));
     record.fields.emplace_back();
     bool quoted = false;
     const char stops[] = {'"', delimiter, '\n', '\r'};
