@@ -4,6 +4,7 @@
 #include <QAbstractSpinBox>
 #include <QActionGroup>
 #include <QApplication>
+#include <QLabel>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -162,7 +163,9 @@ CMainFrame::CMainFrame(CTavroPgmApp& app) : app_(app) {
   CreateToolBar();
   CreateAccelerators();
   // Made now, so that fitting the window to the form counts its height.
-  statusBar();
+  transferStatusLabel_ = new QLabel(statusBar());
+  transferStatusLabel_->setObjectName(QStringLiteral("transferStatus"));
+  statusBar()->addWidget(transferStatusLabel_, 1);
   shortcutRouter_ = new PageShortcutRouter(*this);
   qApp->installEventFilter(shortcutRouter_);
   // Installed last, so that it sees a key first: a shortcut finds Undo enabled by the
@@ -489,11 +492,13 @@ void CMainFrame::ShowTransferDone(const CWRDlg& dialog) {
   ShowTransferStatus();
 }
 
+QString CMainFrame::TransferStatusText() const { return transferStatusLabel_->text(); }
+
 void CMainFrame::ShowTransferStatus() {
   if (transferStatus_.key == nullptr) return;
   QString text = ToQString(app_.Files().GetText(transferStatus_.key));
   text.replace(QStringLiteral("%s"), transferStatus_.time);
-  statusBar()->showMessage(text);
+  transferStatusLabel_->setText(text);
 }
 
 void CMainFrame::OnRadioPassword() {

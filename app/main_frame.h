@@ -16,6 +16,7 @@ class CWRDlg;
 class QAction;
 class QActionGroup;
 class QKeyEvent;
+class QLabel;
 class QMenu;
 class QPrinter;
 class QToolBar;
@@ -33,6 +34,8 @@ class CMainFrame : public QMainWindow {
 
   CTavroPgmView& View() { return *view_; }
   QAction* Action(int commandId) const;
+  // What the status bar says of the last read or write ("" before the first).
+  QString TransferStatusText() const;
   QToolBar& ToolBar() { return *toolBar_; }
 
   // Runs a command as the menu, the toolbar or a shortcut does.
@@ -164,4 +167,7 @@ class CMainFrame : public QMainWindow {
     const char* key = nullptr;  // none yet
     QString time;
   } transferStatus_;
+  // A part of the status bar of its own: a menu entry's hint, shown over it for a moment,
+  // does not wipe it out as it would a status bar message.
+  QLabel* transferStatusLabel_ = nullptr;
 };

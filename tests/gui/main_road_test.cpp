@@ -2,8 +2,10 @@
 // radio, save, open again, change a channel and write it back.
 
 #include <QAction>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -59,12 +61,19 @@ class MainRoadTest : public QObject {
     QVERIFY(boxes.Shown().empty());
     // The status bar says what was done, and when.
     const QRegularExpression at(QStringLiteral(" at \\d\\d:\\d\\d:\\d\\d\\.$"));
-    QVERIFY(frame.statusBar()->currentMessage().startsWith(QStringLiteral("Read from the radio at ")));
-    QVERIFY(at.match(frame.statusBar()->currentMessage()).hasMatch());
+    QVERIFY(frame.TransferStatusText().startsWith(QStringLiteral("Read from the radio at ")));
+    QVERIFY(at.match(frame.TransferStatusText()).hasMatch());
+    // A menu entry's hint passes over it and leaves it standing (a menu sends an empty one
+    // as the pointer moves off an entry).
+    QStatusTipEvent hint{QString()};
+    QApplication::sendEvent(&frame, &hint);
+    QVERIFY(frame.TransferStatusText().startsWith(QStringLiteral("Read from the radio at ")));
+    QVERIFY(frame.statusBar()->isVisible());
+    QVERIFY(frame.findChild<QLabel*>(QStringLiteral("transferStatus"))->isVisible());
     // It follows a change of language.
-    const QString time = frame.statusBar()->currentMessage().right(9);
+    const QString time = frame.TransferStatusText().right(9);
     frame.OnLanguage("lang_cn");
-    QCOMPARE(frame.statusBar()->currentMessage(), QStringLiteral("已于 ") + time.chopped(1) + QStringLiteral(" 从电台读取。"));
+    QCOMPARE(frame.TransferStatusText(), QStringLiteral("已于 ") + time.chopped(1) + QStringLiteral(" 从电台读取。"));
     frame.OnLanguage("lang_en");
     QVERIFY(!frame.Action(command::kEditUndo)->isEnabled());
     QCOMPARE(page.Grid().GetItemText(5, 1), QStringLiteral("462.562500"));
@@ -84,7 +93,7 @@ class MainRoadTest : public QObject {
     app->Document().SetChannelFrequency(9, true, "450.250000", app->Questions());
     Transfer(frame, command::kProgramWrite);
     QCOMPARE(boxes.Keys(), std::vector<std::string>{"IDS_WARN_CLEAR"});
-    QVERIFY(frame.statusBar()->currentMessage().startsWith(QStringLiteral("Written to the radio and verified at ")));
+    QVERIFY(frame.TransferStatusText().startsWith(QStringLiteral("Written to the radio and verified at ")));
     const std::string written = radio.SavedMemory();
     QCOMPARE(written.size(), std::size_t{32768});
     const auto image = app->Document().Image();
