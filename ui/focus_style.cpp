@@ -9,6 +9,9 @@ namespace {
 
 class FocusFrameStyle : public QProxyStyle {
  public:
+  // Over the style in use, so that a style the user chose (-style, QT_STYLE_OVERRIDE) stays.
+  explicit FocusFrameStyle(const QString& baseStyle) : QProxyStyle(baseStyle) {}
+
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                    const QWidget* widget) const override {
     QProxyStyle::drawControl(element, option, painter, widget);
@@ -29,5 +32,5 @@ class FocusFrameStyle : public QProxyStyle {
 
 void ShowKeyboardFocusOnButtons() {
   if (dynamic_cast<FocusFrameStyle*>(QApplication::style()) != nullptr) return;
-  QApplication::setStyle(new FocusFrameStyle);
+  QApplication::setStyle(new FocusFrameStyle(QApplication::style()->name()));
 }
