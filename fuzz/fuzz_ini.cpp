@@ -23,7 +23,9 @@
 
 namespace {
 
-constexpr unsigned kThroughFileEvery = 64;
+// The file path costs a write, a rename and two reads: taken by one input in this many, it
+// still runs thousands of times in a long run without setting the pace.
+constexpr unsigned kThroughFileEvery = 1024;
 
 void Check(bool holds, const char* what) {
   if (holds) return;
@@ -44,24 +46,24 @@ std::optional<std::string> Lookup(const profile::IniFile& file, std::string_view
   return value != nullptr ? std::optional<std::string>(*value) : std::nullopt;
 }
 
-// The lines of text without their '\n'.
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+// The lines of text without their '\n', into `lines` (whose room is kept from input to
+// input).
+void Lines(std::string_view text, std::vector<std::string_view>& lines) {
+  lines.clear();
   while (!text.empty()) {
     const std::size_t end = std::min(text.find('\n'), text.size());
     lines.push_back(text.substr(0, end));
     text.remove_prefix(std::min(end + 1, text.size()));
   }
-  return lines;
 }
 
 // The written text holds every line of the old one, in order, with one line replaced or
 // one or two added (the entry, and its section header when the section was new). A last
 // line without a line end gets the text's own ("\r\n" or "\n").
 bool KeepsOtherLines(std::string_view before, std::string_view after) {
-  const std::vector<std::string_view> old = Lines(before);
-  const std::vector<std::string_view> now = Lines(after);
+  static std::vector<std::string_view> old, now;
+  Lines(before, old);
+  Lines(after, now);
   if (now.size() < old.size() || now.size() > old.size() + 2) return false;
   const bool lastUnended = !before.empty() && before.back() != '\n';
   const auto kept = [&](std::size_t k, std::string_view line) {
