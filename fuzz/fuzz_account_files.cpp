@@ -18,12 +18,21 @@ bool CleanField(std::string_view field, std::string_view separators = ":\n") {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
+  // The entries come in the order of their lines: each name is searched for from behind the
+  // one before, which keeps the check as cheap as the reading however many lines there are.
+  std::size_t after = 0;
   for (const port_survey::GroupEntry& group : port_survey::ParseGroupFile(input)) {
-    if (!CleanField(group.name) || input.find(group.name) == std::string_view::npos) std::abort();
+    after = CleanField(group.name) ? input.find(group.name, after) : std::string_view::npos;
+    if (after == std::string_view::npos) std::abort();
+    after += group.name.size();
     for (const std::string& member : group.members)
       if (!CleanField(member, ":\n,")) std::abort();
   }
-  for (const port_survey::PasswdEntry& user : port_survey::ParsePasswdFile(input))
-    if (!CleanField(user.name) || input.find(user.name) == std::string_view::npos) std::abort();
+  after = 0;
+  for (const port_survey::PasswdEntry& user : port_survey::ParsePasswdFile(input)) {
+    after = CleanField(user.name) ? input.find(user.name, after) : std::string_view::npos;
+    if (after == std::string_view::npos) std::abort();
+    after += user.name.size();
+  }
   return 0;
 }
