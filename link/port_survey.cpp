@@ -64,29 +64,30 @@ std::optional<Number> ParseNumber(std::string_view text) {
   return value;
 }
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  parts.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), separator)) + 1);
-  std::size_t start = 0;
+// Calls part(piece) for each piece of text between separators, empty ones included.
+template <typename Part>
+void ForEachPart(std::string_view text, char separator, Part part) {
   for (;;) {
-    const std::size_t end = text.find(separator, start);
-    parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) return parts;
-    start = end + 1;
+    const std::size_t end = text.find(separator);
+    part(text.substr(0, end));
+    if (end == std::string_view::npos) return;
+    text.remove_prefix(end + 1);
   }
 }
 
-// The lines of a colon-separated table (/etc/group, /etc/passwd), split into fields.
-std::vector<std::vector<std::string_view>> TableRows(std::string_view text) {
-  const std::vector<std::string_view> lines = Split(text, '\n');
-  std::vector<std::vector<std::string_view>> rows;
-  rows.reserve(lines.size());
-  for (std::string_view line : lines) {
+// Calls row(fields) for each line of a colon-separated table (/etc/group, /etc/passwd) that
+// is neither empty nor a comment. The fields' room is kept from line to line, so that a long
+// table costs no allocation per line.
+template <typename Row>
+void ForEachTableRow(std::string_view text, Row row) {
+  std::vector<std::string_view> fields;
+  ForEachPart(text, '\n', [&](std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line.front() == '#') continue;
-    rows.push_back(Split(line, ':'));
-  }
-  return rows;
+    if (line.empty() || line.front() == '#') return;
+    fields.clear();
+    ForEachPart(line, ':', [&](std::string_view field) { fields.push_back(field); });
+    row(fields);
+  });
 }
 
 fs::path Canonical(const fs::path& path) {
@@ -331,27 +332,28 @@ std::vector<Process> DeviceHolders(const fs::path& root, const std::string& syst
 
 std::vector<GroupEntry> ParseGroupFile(std::string_view text) {
   std::vector<GroupEntry> groups;
-  for (const auto& fields : TableRows(text)) {
-    if (fields.size() < 3 || fields[0].empty()) continue;
+  ForEachTableRow(text, [&](const std::vector<std::string_view>& fields) {
+    if (fields.size() < 3 || fields[0].empty()) return;
     const std::optional<gid_t> gid = ParseNumber<gid_t>(fields[2]);
-    if (!gid) continue;
+    if (!gid) return;
     GroupEntry group{std::string(fields[0]), *gid, {}};
     if (fields.size() > 3)
-      for (std::string_view member : Split(fields[3], ','))
+      ForEachPart(fields[3], ',', [&](std::string_view member) {
         if (!member.empty()) group.members.emplace_back(member);
+      });
     groups.push_back(std::move(group));
-  }
+  });
   return groups;
 }
 
 std::vector<PasswdEntry> ParsePasswdFile(std::string_view text) {
   std::vector<PasswdEntry> users;
-  for (const auto& fields : TableRows(text)) {
-    if (fields.size() < 4 || fields[0].empty()) continue;
+  ForEachTableRow(text, [&](const std::vector<std::string_view>& fields) {
+    if (fields.size() < 4 || fields[0].empty()) return;
     const std::optional<uid_t> uid = ParseNumber<uid_t>(fields[2]);
     const std::optional<gid_t> gid = ParseNumber<gid_t>(fields[3]);
     if (uid && gid) users.push_back({std::string(fields[0]), *uid, *gid});
-  }
+  });
   return users;
 }
 
