@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 
 #include "radio/channel_table.h"
@@ -138,13 +139,34 @@ std::array<std::string, kColumnCount> ChannelFields(const CTavroPgmDoc& doc, int
 
 struct Record {
   int line = 0;
-  std::vector<std::string> fields;
+  std::span<const std::string_view> fields;
 };
 
-// Splits the text into records of fields. Empty lines and lines beginning with '#' are
-// skipped; a quoted field may hold the delimiter, doubled quotes and line breaks.
-std::vector<Record> SplitRecords(std::string_view text, char delimiter, std::vector<Problem>& problems) {
-  std::vector<Record> records;
+// The text's records of fields. Empty lines and lines beginning with '#' are skipped; a
+// quoted field may hold the delimiter, doubled quotes and line breaks. The fields'
+// characters, unquoted, lie in one buffer with room for the whole text (no field is longer
+// than it is written), so a field is a view into it and a line costs no allocation of its own.
+class Records {
+ public:
+  Records(std::string_view text, char delimiter, std::vector<Problem>& problems);
+  Records(const Records&) = delete;
+  Records& operator=(const Records&) = delete;
+
+  const std::vector<Record>& All() const { return records_; }
+
+ private:
+  std::string characters_;
+  std::vector<std::string_view> fields_;
+  std::vector<Record> records_;
+};
+
+Records::Records(std::string_view text, char delimiter, std::vector<Problem>& problems) {
+  characters_.reserve(text.size());
+  // Every field ends at a delimiter, a line end or the end of the text, and every record at
+  // a line end or the end: with room for that many, the views never move.
+  const auto lineEnds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  fields_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), delimiter)) + lineEnds + 1);
+  records_.reserve(lineEnds + 1);
   std::size_t at = 0;
   int line = 1;
   while (at < text.size()) {
@@ -156,12 +178,14 @@ std::vector<Record> SplitRecords(std::string_view text, char delimiter, std::vec
       ++line;
       continue;
     }
-    Record record{line, {}};
-    // Rows of a file have as many fields as its header, mostly: room for them at once
-    // (for no more than a file of these columns has, whatever a header of commas claims).
-    const std::size_t headerFields = records.empty() ? 1 : records.front().fields.size();
-    record.fields.reserve(std::min<std::size_t>(headerFields, kColumnCount));
-    record.fields.emplace_back();
+    const int recordLine = line;
+    const std::size_t firstField = fields_.size();
+    const std::size_t recordStart = characters_.size();
+    std::size_t fieldStart = recordStart;
+    auto endField = [&] {
+      fields_.emplace_back(characters_.data() + fieldStart, characters_.size() - fieldStart);
+      fieldStart = characters_.size();
+    };
     bool quoted = false;
     const char stops[] = {'"', delimiter, '\n', '\r'};
     const std::string_view unquotedStops(stops, sizeof stops);
@@ -169,42 +193,46 @@ std::vector<Record> SplitRecords(std::string_view text, char delimiter, std::vec
     for (; at < text.size(); ++at) {
       // A run of characters that are plain where they stand goes in at once.
       const std::size_t plain = std::min(text.find_first_of(quoted ? kQuotedStops : unquotedStops, at), text.size());
-      record.fields.back().append(text.substr(at, plain - at));
+      characters_.append(text.substr(at, plain - at));
       at = plain;
       if (at == text.size()) break;
       const char c = text[at];
       if (quoted) {
         if (c == '"' && at + 1 < text.size() && text[at + 1] == '"') {
-          record.fields.back() += '"';
+          characters_ += '"';
           ++at;
         } else if (c == '"') {
           quoted = false;
         } else {
           if (c == '\n') ++line;
-          record.fields.back() += c;
+          characters_ += c;
         }
       } else if (c == '"') {
         quoted = true;
       } else if (c == delimiter) {
-        record.fields.emplace_back();
+        endField();
       } else if (c == '\n') {
         break;
       } else if (c != '\r') {
-        record.fields.back() += c;
+        characters_ += c;
       }
     }
+    endField();
     ++at;
     ++line;
     if (quoted) {  // the rest of the file went into the open field
-      problems.push_back({record.line, "", "IDS_CSV_BADQUOTE", ""});
+      problems.push_back({recordLine, "", "IDS_CSV_BADQUOTE", ""});
       break;
     }
     // A spreadsheet's rows of bare delimiters hold nothing.
-    if (std::all_of(record.fields.begin(), record.fields.end(), [](const std::string& f) { return Trim(f).empty(); }))
+    const std::span<const std::string_view> fields(fields_.data() + firstField, fields_.size() - firstField);
+    if (std::all_of(fields.begin(), fields.end(), [](std::string_view f) { return Trim(f).empty(); })) {
+      fields_.resize(firstField);
+      characters_.resize(recordStart);
       continue;
-    records.push_back(std::move(record));
+    }
+    records_.push_back({recordLine, fields});
   }
-  return records;
 }
 
 // A spreadsheet set to a decimal-comma locale separates fields with semicolons.
@@ -358,13 +386,13 @@ class LineReader {
   // The same band and raster checks as a frequency typed on the channel page, but never a
   // question: an off-raster frequency is a problem, not a proposal.
   bool CheckFrequency(Column column, std::int64_t hz) {
-    const std::string text = codec::MegahertzText(hz);
-    if (doc_.CheckBand(text) != 0) {
-      Report(column, "IDS_CSV_OUTOFBAND", text + " (" + doc_.BandEdgeText(false) + " - " + doc_.BandEdgeText(true) + ")");
+    if (doc_.CheckBandHz(hz) != 0) {
+      Report(column, "IDS_CSV_OUTOFBAND",
+             codec::MegahertzText(hz) + " (" + doc_.BandEdgeText(false) + " - " + doc_.BandEdgeText(true) + ")");
       return false;
     }
     if (!codec::IsOnRaster(hz)) {
-      Report(column, "IDS_CSV_OFFRASTER", text);
+      Report(column, "IDS_CSV_OFFRASTER", codec::MegahertzText(hz));
       return false;
     }
     return true;
@@ -512,7 +540,8 @@ std::vector<Problem> Import(CTavroPgmDoc& doc, std::string_view text) {
     return problems;
   }
 
-  const std::vector<Record> records = SplitRecords(lines, Delimiter(lines), problems);
+  const Records split(lines, Delimiter(lines), problems);
+  const std::vector<Record>& records = split.All();
   if (records.empty()) {
     if (problems.empty()) problems.push_back({0, "", "IDS_CSV_NOCHANNELS", ""});
     return problems;
@@ -520,7 +549,7 @@ std::vector<Problem> Import(CTavroPgmDoc& doc, std::string_view text) {
   std::array<int, kColumnCount> index;
   index.fill(-1);
   const int headerLine = records.front().line;
-  const std::vector<std::string>& names = records.front().fields;
+  const std::span<const std::string_view> names = records.front().fields;
   for (int column = 0; column < kColumnCount; ++column) {
     for (std::size_t at = 0; at < names.size() && index[column] < 0; ++at)
       if (EqualIgnoringCase(Trim(names[at]), kColumnNames[column])) index[column] = static_cast<int>(at);
@@ -533,6 +562,7 @@ std::vector<Problem> Import(CTavroPgmDoc& doc, std::string_view text) {
   if (!problems.empty()) return problems;
 
   std::vector<Planned> plans;
+  plans.reserve(records.size() - 1);
   for (std::size_t at = 1; at < records.size(); ++at) plans.push_back(LineReader(doc, index, records[at], problems).Read());
   // Files of radios whose memories are numbered from 0 hold Location 0 for the first one.
   long lowest = 1;
@@ -607,7 +637,7 @@ bool ImportFile(CTavroPgmDoc& doc, const std::filesystem::path& path, std::vecto
 std::string ProblemText(const AppFiles& files, const Problem& problem) {
   std::string text;
   if (problem.line > 0) text += files.GetText("IDS_CSV_LINE") + " " + std::to_string(problem.line);
-  if (!problem.column.empty()) text += (text.empty() ? "" : ", ") + problem.column;
+  if (!problem.column.empty()) text.append(text.empty() ? "" : ", ").append(problem.column);
   if (!text.empty()) text += ": ";
   text += files.GetText(problem.textKey);
   if (!problem.subject.empty()) text += " " + problem.subject;

@@ -27,11 +27,13 @@ namespace channel_csv {
 inline constexpr std::size_t kMaxSize = 1024 * 1024;
 inline constexpr std::size_t kMaxLines = 10000;
 
+// The column and the message are names from the import's own tables, never copied: a
+// file full of mistakes makes many problems.
 struct Problem {
-  int line = 0;         // from 1; 0 for the file as a whole
-  std::string column;   // the column's name; empty for a whole line or the file
-  std::string textKey;  // the message, from the language file
-  std::string subject;  // the value as written, or what is missing
+  int line = 0;              // from 1; 0 for the file as a whole
+  std::string_view column;   // the column's name; empty for a whole line or the file
+  std::string_view textKey;  // the message, from the language file
+  std::string subject;       // the value as written, or what is missing
 };
 
 // The used channels of doc as CSV text, one line each after the header (LF line ends).

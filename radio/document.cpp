@@ -288,9 +288,9 @@ std::string CTavroPgmDoc::ChannelFrequencyText(int channel, bool receive) const 
   return codec::FrequencyToText(FrequencyField(channel, receive));
 }
 
-int CTavroPgmDoc::CheckBand(std::string_view text) const {
-  if (text.empty()) return 0;
-  const std::int64_t hz = codec::TextToHz(text);
+int CTavroPgmDoc::CheckBand(std::string_view text) const { return text.empty() ? 0 : CheckBandHz(codec::TextToHz(text)); }
+
+int CTavroPgmDoc::CheckBandHz(std::int64_t hz) const {
   if (hz > bandUpper_) return 1;
   if (hz < bandLower_) return -1;
   return 0;

@@ -125,6 +125,7 @@ class CTavroPgmDoc {
   // Frequencies (channel 1..16; receive or transmit field).
   std::string ChannelFrequencyText(int channel, bool receive) const;
   int CheckBand(std::string_view text) const;  // +1 above, -1 below, 0 inside or empty
+  int CheckBandHz(std::int64_t hz) const;      // the same for a frequency in hertz
   std::string BandEdgeText(bool upper) const;
   // Writes a frequency text that passed the band check; an off-raster frequency asks
   // whether to take the nearest raster frequency instead (Cancel keeps the stored one).

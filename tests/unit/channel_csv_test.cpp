@@ -66,7 +66,7 @@ class ChannelCsv : public ::testing::Test {
   static std::vector<std::string> Keys(const std::vector<channel_csv::Problem>& problems) {
     std::vector<std::string> keys;
     for (const auto& p : problems)
-      keys.push_back(std::to_string(p.line) + "|" + p.column + "|" + p.textKey + "|" + p.subject);
+      keys.push_back(std::to_string(p.line) + "|" + std::string(p.column) + "|" + std::string(p.textKey) + "|" + p.subject);
     return keys;
   }
 
