@@ -5,6 +5,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QShortcut>
+#include <QTabBar>
 #include <algorithm>
 #include <ctime>
 #include <utility>
@@ -104,17 +105,25 @@ void CTavroPgmView::CreatePages() {
     Page(index)->LoadFromImage();
     tabs_->AddPage(Caption(index), Page(index));
   }
+  ShowCaptions();
 }
 
 void CTavroPgmView::OnUpdate() {
   if (std::find(pages_.begin(), pages_.end(), nullptr) != pages_.end()) return;
   for (CPage* page : pages_) page->LoadFromImage();
+  ShowCaptions();
+  for (CPage* page : pages_) page->update();
+}
+
+void CTavroPgmView::ShowCaptions() {
   for (int index = 0; index < kPageCount; ++index) {
     // An unchanged caption is not set again: each new text lays the tab bar out anew.
     const QString caption = Caption(index);
     if (tabs_->tabText(index) != caption) tabs_->setTabText(index, caption);
   }
-  for (CPage* page : pages_) page->update();
+  // The tabs name themselves; their row has a name of its own for screen readers.
+  const QString pagesName = ToQString(context_.files.GetText("IDS_NAME_PAGES"));
+  if (tabs_->tabBar()->accessibleName() != pagesName) tabs_->tabBar()->setAccessibleName(pagesName);
 }
 
 void CTavroPgmView::ShowDumpKey(const std::string& key) {

@@ -73,6 +73,8 @@ class CTavroPgmView : public QScrollArea {
   CDlgCh& ChannelPage() const;
   // The caption of tab `index`, read from the language file now.
   QString Caption(int index) const;
+  // The tabs' captions and the tab row's name, from the language file now.
+  void ShowCaptions();
 
   PageContext context_;
   QWidget* form_;

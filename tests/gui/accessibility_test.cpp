@@ -42,20 +42,6 @@ std::unique_ptr<QWidget> BuiltDialog(int templateId, const AppFiles& files) {
   return host;
 }
 
-// What a screen reader reads as the control's name: its own, or that of the label that
-// labels it (a combo box is read by its current entry, its label through the relation).
-QString SpokenName(QWidget* control) {
-  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
-  if (face == nullptr) return {};
-  QString name = face->text(QAccessible::Name);
-  for (const auto& [label, relation] : face->relations(QAccessible::Label)) {
-    if (name.isEmpty()) name = label->text(QAccessible::Name);
-  }
-  // A tab bar is read by the tab that has the focus, which names itself.
-  const bool readByItsEntry = qobject_cast<QComboBox*>(control) != nullptr || qobject_cast<QTabBar*>(control) != nullptr;
-  return readByItsEntry ? control->accessibleName() : name;
-}
-
 }  // namespace
 
 class AccessibilityTest : public QObject {
@@ -98,7 +84,7 @@ class AccessibilityTest : public QObject {
       // The grids and their cell editors name themselves after their cells.
       if (ownName != nullptr && ownName->labelId == kNamedByItself) continue;
       if (!(control->focusPolicy() & Qt::TabFocus) || control->isHidden()) continue;
-      if (SpokenName(control).trimmed().isEmpty())
+      if (test::SpokenName(control).trimmed().isEmpty())
         unnamed << QStringLiteral("%1 %2").arg(ControlId(control)).arg(QString::fromLatin1(control->metaObject()->className()));
     }
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));

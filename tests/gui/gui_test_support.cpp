@@ -1,8 +1,11 @@
 #include "tests/gui/gui_test_support.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QSettings>
+#include <QTabBar>
 #include <QTimer>
 
 namespace test {
@@ -11,6 +14,17 @@ void UseProgramDirectory(const std::filesystem::path& directory, const QString& 
   qputenv("CORVANE_HOME", QByteArray::fromStdString(directory.string()));
   qputenv("XDG_DATA_HOME", QByteArray::fromStdString(DataHome(directory).string()));
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userSettings);
+}
+
+QString SpokenName(QWidget* control) {
+  const bool readByItsEntry = qobject_cast<QComboBox*>(control) != nullptr || qobject_cast<QTabBar*>(control) != nullptr;
+  if (readByItsEntry) return control->accessibleName();
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+  if (face == nullptr) return {};
+  QString name = face->text(QAccessible::Name);
+  for (const auto& [label, relation] : face->relations(QAccessible::Label))
+    if (name.isEmpty()) name = label->text(QAccessible::Name);
+  return name;
 }
 
 ScriptedMessageBoxes::ScriptedMessageBoxes(std::deque<PromptAnswer> answers) : answers_(std::move(answers)) {

@@ -14,6 +14,7 @@
 #include "ui/message_box.h"
 
 class QString;
+class QWidget;
 
 namespace test {
 
@@ -21,6 +22,11 @@ namespace test {
 // files) in `userSettings` and the per-user data (backups) in DataHome(directory), away
 // from the user's own.
 void UseProgramDirectory(const std::filesystem::path& directory, const QString& userSettings);
+
+// What a screen reader reads as the control's name: its own, or that of the label that
+// labels it. A combo box and a tab bar are read by their current entry, so only a name of
+// their own counts for them.
+QString SpokenName(QWidget* control);
 
 // Answers every message box from a queue and records what was shown. When the
 // queue runs out it answers OK, or No to a Yes/No/Cancel question (nothing is saved).

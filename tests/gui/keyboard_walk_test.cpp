@@ -82,16 +82,6 @@ QString Describe(const QWidget* control) {
   return text;
 }
 
-// What a screen reader says the control is: its own name, or its label's.
-QString SpokenName(QWidget* control) {
-  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
-  if (face == nullptr) return {};
-  QString name = face->text(QAccessible::Name);
-  for (const auto& [label, relation] : face->relations(QAccessible::Label))
-    if (name.isEmpty()) name = label->text(QAccessible::Name);
-  return name;
-}
-
 // The control with its surroundings (a focus frame may be drawn just outside it), as the
 // window shows it now.
 QImage Around(QWidget& window, QWidget* control) {
@@ -213,7 +203,7 @@ class KeyboardWalkTest : public QObject {
     QCOMPARE(met.size(), forward.order.size());  // each once
     for (QWidget* stop : stops) QVERIFY2(met.contains(stop), qPrintable(Describe(stop) + QLatin1String(" is never reached")));
     QCOMPARE(met.size(), stops.size());
-    for (QWidget* stop : stops) QVERIFY2(!SpokenName(stop).isEmpty(), qPrintable(Describe(stop) + QLatin1String(" has no name")));
+    for (QWidget* stop : stops) QVERIFY2(!test::SpokenName(stop).isEmpty(), qPrintable(Describe(stop) + QLatin1String(" has no name")));
 
     const Walk backward = WalkWith(window, Qt::ShiftModifier, limit);
     QCOMPARE(QApplication::focusWidget(), first);

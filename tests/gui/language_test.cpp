@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -146,13 +147,14 @@ class LanguageTest : public QObject {
     QCOMPARE(password.windowTitle(), QStringLiteral("Authorization"));
 
     struct Shown {
-      QString setupMenu, newCommand, languageMenu, tab, modelLabel, header, dialogTitle, loadButton;
+      QString setupMenu, newCommand, languageMenu, tab, tabRowName, modelLabel, header, dialogTitle, loadButton;
     };
     const auto shown = [&] {
       return Shown{MenuTitled(Text(Files(), "MENU_SETUP")) != nullptr ? Text(Files(), "MENU_SETUP") : QString(),
                    Frame().Action(command::kFileNew)->text(),
                    Frame().LanguageMenu().title(),
                    Frame().View().Tabs().tabText(0),
+                   Frame().View().Tabs().tabBar()->accessibleName(),
                    ControlText(channels.ControlById(1300)),
                    channels.Grid().GetItemText(0, 1),
                    password.windowTitle(),
@@ -163,6 +165,7 @@ class LanguageTest : public QObject {
                    Text(files, "MENU_FILE_NEW"),
                    Text(files, "MENU_SETUP_LANGUAGE"),
                    Text(files, "IDS_CHANINFO"),
+                   Text(files, "IDS_NAME_PAGES"),
                    ToQString(*files.ResourceText(1300)),
                    ToQString(files.FaceText("IDS_COL1")),
                    ToQString(*files.ResourceText(dialog_id::kAuthorization)),
@@ -182,6 +185,7 @@ class LanguageTest : public QObject {
       QCOMPARE(now.newCommand, want.newCommand);
       QCOMPARE(now.languageMenu, want.languageMenu);
       QCOMPARE(now.tab, want.tab);
+      QCOMPARE(now.tabRowName, want.tabRowName);
       QCOMPARE(now.modelLabel, want.modelLabel);
       QCOMPARE(now.header, want.header);
       QCOMPARE(now.loadButton, want.loadButton);
