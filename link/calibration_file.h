@@ -34,9 +34,9 @@ struct Contents {
 };
 
 struct Problem {
-  int line = 0;         // from 1; 0 for the file as a whole
-  std::string textKey;  // the message
-  std::string subject;  // the line as written (blanks around it removed)
+  int line = 0;              // from 1; 0 for the file as a whole
+  std::string_view textKey;  // the message: a key of the reader's own, never copied
+  std::string subject;       // the line as written (blanks around it removed)
 };
 
 struct Parsed {
