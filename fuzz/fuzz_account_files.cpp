@@ -14,25 +14,28 @@ bool CleanField(std::string_view field, std::string_view separators = ":\n") {
   return !field.empty() && field.find_first_of(separators) == std::string_view::npos;
 }
 
+// Entries come in the order of their lines: each name is looked for from behind the one
+// before (`after`), which keeps the check as cheap as the reading however many lines there
+// are. A name found moves `after` past it.
+bool FoundInOrder(std::string_view input, std::string_view name, std::size_t& after) {
+  after = CleanField(name) ? input.find(name, after) : std::string_view::npos;
+  if (after == std::string_view::npos) return false;
+  after += name.size();
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  // The entries come in the order of their lines: each name is searched for from behind the
-  // one before, which keeps the check as cheap as the reading however many lines there are.
   std::size_t after = 0;
   for (const port_survey::GroupEntry& group : port_survey::ParseGroupFile(input)) {
-    after = CleanField(group.name) ? input.find(group.name, after) : std::string_view::npos;
-    if (after == std::string_view::npos) std::abort();
-    after += group.name.size();
+    if (!FoundInOrder(input, group.name, after)) std::abort();
     for (const std::string& member : group.members)
       if (!CleanField(member, ":\n,")) std::abort();
   }
   after = 0;
-  for (const port_survey::PasswdEntry& user : port_survey::ParsePasswdFile(input)) {
-    after = CleanField(user.name) ? input.find(user.name, after) : std::string_view::npos;
-    if (after == std::string_view::npos) std::abort();
-    after += user.name.size();
-  }
+  for (const port_survey::PasswdEntry& user : port_survey::ParsePasswdFile(input))
+    if (!FoundInOrder(input, user.name, after)) std::abort();
   return 0;
 }

@@ -49,9 +49,9 @@ CMyTab::CMyTab(QWidget* parent) : QTabWidget(parent) {
   }
 }
 
-void CMyTab::AddPage(const QString& caption, CPage* page) {
+void CMyTab::AddPage(CPage* page) {
   // The first page added is the one shown; later ones wait behind their tabs.
-  addTab(page, caption);
+  addTab(page, QString());
 }
 
 CPage* CMyTab::Page(int index) const { return qobject_cast<CPage*>(widget(index)); }
@@ -103,7 +103,7 @@ void CTavroPgmView::CreatePages() {
             new CDlgTone(context_, tabs_)};
   for (int index = 0; index < kPageCount; ++index) {
     Page(index)->LoadFromImage();
-    tabs_->AddPage(Caption(index), Page(index));
+    tabs_->AddPage(Page(index));
   }
   ShowCaptions();
 }

@@ -21,7 +21,8 @@ class CMyTab : public QTabWidget {
 
  public:
   explicit CMyTab(QWidget* parent = nullptr);
-  void AddPage(const QString& caption, CPage* page);
+  // Adds page behind a new tab; the view gives the tabs their captions.
+  void AddPage(CPage* page);
   CPage* Page(int index) const;
 
  protected:

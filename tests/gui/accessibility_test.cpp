@@ -4,12 +4,10 @@
 // and message boxes are alerts.
 
 #include <QAccessible>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QTabBar>
 #include <QToolButton>
 #include <QTabWidget>
 #include <QtTest>

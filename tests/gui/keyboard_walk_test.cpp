@@ -4,7 +4,6 @@
 // reader, and the control that has the focus looks different from when it has not.
 
 #include <QAbstractButton>
-#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QSet>
